@@ -1,0 +1,17 @@
+#pragma once
+#include <string>
+
+#include "automation/Json.h"
+
+class GameMain;
+
+// A screen builds its display tree under the root in its constructor and lives until the root
+// switches to another screen.
+class Screen {
+ public:
+  virtual ~Screen() = default;
+  // Adds the screen's own fields to the frame's trace line (open popups, the run's objects...).
+  virtual void trace(automation::Json& line) const { (void)line; }
+  // Class names of the open popups, bottom to top.
+  virtual automation::Json popupNames() const { return automation::Json::array(); }
+};

@@ -1,0 +1,49 @@
+#pragma once
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "automation/CommandLine.h"
+#include "automation/InputScript.h"
+#include "platform/display/RenderQueue.h"
+#include "platform/display/Stage.h"
+#include "platform/system/Runtime.h"
+
+class Main;
+
+// The process after its command line: sets up the platform, builds the entry object and runs the frame
+// loop (input, per-frame handlers, trace, render, present) at 30 frames per second.
+class Application {
+ public:
+  static constexpr int EXIT_OK = 0;
+  static constexpr int EXIT_FAILURE_START = 1;
+  static constexpr int EXIT_BAD_INPUT = 2;
+  static constexpr std::uint32_t CLEAR_COLOUR = 0x000000;
+
+  explicit Application(automation::CommandLine options);
+  ~Application();
+
+  // Returns the process's exit status; problems are reported in one line on standard error.
+  int run();
+
+ private:
+  bool prepare(std::string& error, int& status);
+  void runFrame(std::uint64_t frame);
+  void deliver(const platform::InputEvent& event);
+  void deliverScripted(const automation::ScriptEvent& event);
+  void writeTrace(std::uint64_t frame);
+  void render(std::uint64_t frame);
+  void touchAtDesign(display::TouchPhase phase, float x, float y);
+
+  automation::CommandLine options;
+  std::unique_ptr<platform::Runtime> runtime;
+  std::optional<automation::InputScript> script;
+  std::ofstream traceFile;
+  std::shared_ptr<display::Stage> stage;
+  std::shared_ptr<Main> entry;
+  display::RenderQueue frameQueue;
+  bool quitRequested = false;
+  int exitStatus = EXIT_OK;
+};

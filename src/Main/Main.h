@@ -1,0 +1,32 @@
+#pragma once
+#include <memory>
+
+#include "GameMain/GameMain.h"
+#include "platform/display/Container.h"
+#include "platform/display/Image.h"
+#include "platform/display/Stage.h"
+
+class GameData;
+
+// The entry object: sets up display and input, follows the app's lifecycle, shows the start image while
+// the game root builds its textures.
+class Main : public display::Container {
+ public:
+  Main();
+  ~Main() override;
+
+  static Main* instance;
+  std::shared_ptr<display::Image> Start;
+  bool pauseGame = false;
+
+  // Runs the set-up once the entry object is on the stage.
+  void setUp(display::Stage& stage, display::TexturePtr startImage);
+  void onActivate();
+  void onDeactivate();
+
+  GameMain* root() const { return gameMain.get(); }
+
+ private:
+  GameData* data = nullptr;
+  std::shared_ptr<GameMain> gameMain;
+};

@@ -1,0 +1,72 @@
+#pragma once
+#include <filesystem>
+#include <memory>
+
+#include "platform/system/Clock.h"
+#include "platform/system/DeviceInfo.h"
+#include "platform/system/Random.h"
+
+namespace platform {
+
+class CredentialStore;
+class AudioDevice;
+class HttpClient;
+}  // namespace platform
+namespace display {
+class TextureCache;
+}
+namespace platform {
+
+// The operating-system services the game reaches, chosen once by the process entry (real backends)
+// or by a test (headless ones). Game code asks here instead of touching a library.
+class Platform {
+ public:
+  static Platform& get();
+
+  Clock& clock() { return clockService; }
+  Random& random() { return randomService; }
+  DeviceInfo& device() { return deviceInfo; }
+
+  // Where the local store lives; the process entry sets it from --data-dir or the user's data directory.
+  const std::filesystem::path& dataDir() const { return dataDirectory; }
+  void setDataDir(std::filesystem::path dir) { dataDirectory = std::move(dir); }
+
+  // Where art, sounds and fonts are read from.
+  const std::filesystem::path& assetsDir() const { return assetsDirectory; }
+  void setAssetsDir(std::filesystem::path dir) { assetsDirectory = std::move(dir); }
+
+  // Protected storage for the leaderboard password; never null once set up (an in-memory store stands
+  // in when no keyring answers).
+  CredentialStore& credentials();
+  void setCredentials(std::unique_ptr<CredentialStore> store);
+
+  AudioDevice* audio() { return audioDevice.get(); }
+  void setAudio(std::unique_ptr<AudioDevice> device);
+
+  HttpClient* http() { return httpClient.get(); }
+  void setHttp(std::unique_ptr<HttpClient> client);
+
+  // The renderer that holds GPU copies of textures, told when a texture lets its copy go.
+  display::TextureCache* textureCache() { return cache; }
+  void setTextureCache(display::TextureCache* textureCache) { cache = textureCache; }
+
+  bool isHeadless() const { return headless; }
+  void setHeadless(bool on) { headless = on; }
+
+ private:
+  Platform();
+  ~Platform();
+
+  Clock clockService;
+  Random randomService;
+  DeviceInfo deviceInfo;
+  std::filesystem::path dataDirectory;
+  std::filesystem::path assetsDirectory;
+  std::unique_ptr<CredentialStore> credentialStore;
+  std::unique_ptr<AudioDevice> audioDevice;
+  std::unique_ptr<HttpClient> httpClient;
+  display::TextureCache* cache = nullptr;
+  bool headless = true;
+};
+
+}  // namespace platform

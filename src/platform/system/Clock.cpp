@@ -1,0 +1,29 @@
+#include "platform/system/Clock.h"
+
+#include <cmath>
+
+namespace platform {
+
+Clock::Clock() : start(std::chrono::steady_clock::now()) {}
+
+std::uint64_t Clock::millis() const {
+  if (fixedStep) return static_cast<std::uint64_t>(std::floor(fixedMillis));
+  auto elapsed = std::chrono::steady_clock::now() - start;
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+}
+
+void Clock::setFixedStep(bool on) {
+  if (on && !fixedStep) fixedMillis = static_cast<double>(millis());
+  fixedStep = on;
+}
+
+void Clock::advanceFrame() {
+  if (fixedStep) fixedMillis += FRAME_MS;
+}
+
+void Clock::setMillis(double ms) {
+  fixedStep = true;
+  fixedMillis = ms;
+}
+
+}  // namespace platform

@@ -1,0 +1,26 @@
+#pragma once
+#include <chrono>
+#include <cstdint>
+
+namespace platform {
+
+// Milliseconds since process start. In fixed-step mode the frame loop advances it by exactly one
+// frame per frame, so runs replay identically whatever the machine's speed.
+class Clock {
+ public:
+  static constexpr double FRAME_MS = 1000.0 / 30.0;
+
+  Clock();
+  std::uint64_t millis() const;
+  bool isFixedStep() const { return fixedStep; }
+  void setFixedStep(bool on);
+  void advanceFrame();  // fixed step only
+  void setMillis(double ms);  // tests only
+
+ private:
+  std::chrono::steady_clock::time_point start;
+  bool fixedStep = false;
+  double fixedMillis = 0;
+};
+
+}  // namespace platform

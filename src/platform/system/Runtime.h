@@ -1,0 +1,55 @@
+#pragma once
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/display/RenderQueue.h"
+#include "platform/system/InputEvent.h"
+#include "platform/video/Renderer.h"
+
+namespace video {
+class SdlWindow;
+}
+
+namespace platform {
+
+// The process's media libraries and its window (or none, headless): events in, frames out.
+class Runtime {
+ public:
+  struct Options {
+    bool headless = false;
+    std::string title = "Quib Tavlin";
+  };
+
+  // Nothing when a needed library cannot start or no display is available; the reason is in error.
+  static std::unique_ptr<Runtime> start(const Options& options, std::string& error);
+  Runtime();
+  ~Runtime();
+
+  // The folder of the running executable, and the user's data folder for this game (created if needed).
+  static std::filesystem::path executableDir();
+  static std::filesystem::path userDataDir();
+
+  std::vector<InputEvent> poll();
+  video::Renderer& renderer() { return *activeRenderer; }
+  bool hasWindow() const { return window != nullptr; }
+  void drawableSize(int& width, int& height) const;
+  void setHandCursor(bool hand);
+  void startTextInput(bool on);
+  // Keeps the display from dimming or sleeping (mobile).
+  void keepScreenAwake();
+
+  // Writes the given frame as a PNG: a window reads back what it just drew; headless, the frame is
+  // drawn once through a software renderer. An empty result means success, else the reason.
+  std::string screenshot(const display::RenderQueue& frame, std::uint32_t clearRgb, const std::filesystem::path& file);
+
+ private:
+  std::unique_ptr<video::SdlWindow> window;
+  std::unique_ptr<video::Renderer> headlessRenderer;
+  video::Renderer* activeRenderer = nullptr;
+  int headlessWidth = 800;
+  int headlessHeight = 480;
+};
+
+}  // namespace platform

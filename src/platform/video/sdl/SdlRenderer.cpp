@@ -1,0 +1,119 @@
+#include "platform/video/sdl/SdlRenderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cmath>
+
+#include "platform/Platform.h"
+#include "platform/system/Log.h"
+
+namespace video {
+
+SdlRenderer::SdlRenderer(SDL_Renderer* sdlRenderer, SDL_Surface* target) : renderer(sdlRenderer), surface(target) {
+  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+  platform::Platform::get().setTextureCache(this);
+}
+
+SdlRenderer::~SdlRenderer() {
+  auto& platform = platform::Platform::get();
+  if (platform.textureCache() == this) platform.setTextureCache(nullptr);
+  for (auto& [id, texture] : gpu) SDL_DestroyTexture(texture);
+  SDL_DestroyRenderer(renderer);
+  if (surface) SDL_FreeSurface(surface);
+}
+
+std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(int width, int height, std::string& error) {
+  SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!target) {
+    error = SDL_GetError();
+    return nullptr;
+  }
+  SDL_Renderer* software = SDL_CreateSoftwareRenderer(target);
+  if (!software) {
+    error = SDL_GetError();
+    SDL_FreeSurface(target);
+    return nullptr;
+  }
+  return std::make_unique<SdlRenderer>(software, target);
+}
+
+SDL_Texture* SdlRenderer::upload(const display::Texture& texture) {
+  auto found = gpu.find(texture.id());
+  if (found != gpu.end()) return found->second;
+  SDL_Texture* made = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                        texture.width(), texture.height());
+  if (!made) {
+    platform::debugLine(std::string("Error : texture upload : ") + SDL_GetError());
+    return nullptr;
+  }
+  SDL_UpdateTexture(made, nullptr, texture.pixels().data(), texture.width() * 4);
+  SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(made, SDL_ScaleModeLinear);
+  gpu.emplace(texture.id(), made);
+  return made;
+}
+
+void SdlRenderer::draw(const display::RenderQueue& queue, std::uint32_t clearRgb) {
+  SDL_SetRenderDrawColor(renderer, (clearRgb >> 16) & 0xff, (clearRgb >> 8) & 0xff, clearRgb & 0xff, 0xff);
+  SDL_RenderClear(renderer);
+  for (const auto& command : queue.items()) {
+    if (!command.texture) continue;
+    SDL_Texture* texture = upload(*command.texture);
+    if (!texture) continue;
+    const auto& s = command.source;
+    const auto& d = command.destination;
+    SDL_Rect source{static_cast<int>(s.x), static_cast<int>(s.y), static_cast<int>(s.width),
+                    static_cast<int>(s.height)};
+    int flip = SDL_FLIP_NONE;
+    SDL_FRect destination{d.x, d.y, d.width, d.height};
+    if (destination.w < 0) {
+      destination.x += destination.w;
+      destination.w = -destination.w;
+      flip |= SDL_FLIP_HORIZONTAL;
+    }
+    if (destination.h < 0) {
+      destination.y += destination.h;
+      destination.h = -destination.h;
+      flip |= SDL_FLIP_VERTICAL;
+    }
+    float alpha = command.alpha < 0 ? 0 : command.alpha > 1 ? 1 : command.alpha;
+    SDL_SetTextureAlphaMod(texture, static_cast<Uint8>(std::lround(alpha * 255)));
+    SDL_SetTextureColorMod(texture, (command.tint >> 16) & 0xff, (command.tint >> 8) & 0xff, command.tint & 0xff);
+    SDL_RenderCopyExF(renderer, texture, &source, &destination, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+  }
+}
+
+void SdlRenderer::present() {
+  if (!surface) SDL_RenderPresent(renderer);
+}
+
+std::string SdlRenderer::writePng(const std::filesystem::path& file) {
+  int width = 0;
+  int height = 0;
+  if (SDL_GetRendererOutputSize(renderer, &width, &height) != 0) return SDL_GetError();
+  SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!shot) return SDL_GetError();
+  std::string error;
+  if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) != 0) {
+    error = SDL_GetError();
+  } else if (IMG_SavePNG(shot, file.string().c_str()) != 0) {
+    error = IMG_GetError();
+  }
+  SDL_FreeSurface(shot);
+  return error;
+}
+
+void SdlRenderer::deviceReset() {
+  for (auto& [id, texture] : gpu) SDL_DestroyTexture(texture);
+  gpu.clear();
+}
+
+void SdlRenderer::evict(std::uint64_t textureId) {
+  auto found = gpu.find(textureId);
+  if (found == gpu.end()) return;
+  SDL_DestroyTexture(found->second);
+  gpu.erase(found);
+}
+
+}  // namespace video

@@ -1,0 +1,44 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/system/InputEvent.h"
+#include "platform/video/sdl/SdlRenderer.h"
+
+struct SDL_Window;
+struct SDL_Cursor;
+
+namespace video {
+
+// The desktop window: opens at 800 x 480, resizable, F11 or Alt+Enter toggle fullscreen. It turns SDL's
+// events into the game's input events.
+class SdlWindow {
+ public:
+  static constexpr int DEFAULT_WIDTH = 800;
+  static constexpr int DEFAULT_HEIGHT = 480;
+
+  // Nothing when no display can be opened; the reason is in error.
+  static std::unique_ptr<SdlWindow> open(const std::string& title, std::string& error);
+  struct OpenToken {};
+  explicit SdlWindow(OpenToken) {}
+  ~SdlWindow();
+
+  SdlRenderer& renderer() { return *sdlRenderer; }
+  void drawableSize(int& width, int& height) const;
+  void toggleFullscreen();
+  void setHandCursor(bool hand);
+  void startTextInput(bool on);
+
+  // Every event since the last call, translated.
+  std::vector<platform::InputEvent> poll();
+
+ private:
+  SDL_Window* window = nullptr;
+  std::unique_ptr<SdlRenderer> sdlRenderer;
+  SDL_Cursor* hand = nullptr;
+  SDL_Cursor* arrow = nullptr;
+  bool handShown = false;
+};
+
+}  // namespace video
