@@ -1,0 +1,161 @@
+#include "GameData/RankingRequests.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "GameData/GameData.h"
+#include "platform/Platform.h"
+#include "platform/net/FormCodec.h"
+#include "platform/net/HttpClient.h"
+#include "platform/system/Log.h"
+
+namespace {
+std::vector<std::string> splitAtCommas(const std::string& text) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (true) {
+    auto comma = text.find(',', start);
+    parts.push_back(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return parts;
+}
+
+std::string fieldOf(const platform::FormFields& fields, const std::string& name) {
+  for (const auto& [key, value] : fields) {
+    if (key == name) return value;
+  }
+  return {};
+}
+
+// A hero id as the service sent it: a number with its fraction dropped; anything else, or an id
+// outside the heroes, is hero 0.
+unsigned heroIdOf(const std::string& text) {
+  if (text.empty()) return 0;
+  char* end = nullptr;
+  double value = std::strtod(text.c_str(), &end);
+  if (end != text.c_str() + text.size() || !std::isfinite(value) || value < 0) return 0;
+  double whole = std::floor(value);
+  return whole > RankingRequests::MAX_CHAR_ID ? 0 : static_cast<unsigned>(whole);
+}
+}  // namespace
+
+RankingRequests::RankingRequests(GameData& store)
+    : serverAddress(QUIB_RANKING_SERVER), supportSite(QUIB_SUPPORT_SITE), data(store),
+      self(std::make_shared<RankingRequests*>(this)) {}
+
+RankingRequests::~RankingRequests() = default;
+
+std::string RankingRequests::endpoint() const {
+  std::string base = serverAddress;
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  return base + RANKING_PATH;
+}
+
+platform::HttpClient* RankingRequests::client() const { return platform::Platform::get().http(); }
+
+void RankingRequests::callSlot(bool success, const std::string& message) {
+  // The slot may be replaced by a request that the callback itself starts.
+  Callback callback = loadRankingCallback;
+  if (callback) callback(success, message);
+}
+
+void RankingRequests::sendNewRankingData(Callback doneCall) {
+  loadRankingCallback = std::move(doneCall);
+  std::string url = endpoint();
+  platform::HttpClient* http = client();
+  if (!http || !http->hasNetworkAccess(url)) {
+    data.requestInProgress = false;
+    callSlot(false, MSG_NO_NETWORK);
+    return;
+  }
+  data.requestInProgress = true;
+  const Score& best = data.getScore(0);
+  std::string body = platform::FormCodec::encode({
+      {"type", "sendRanking"},
+      {"userId", data.userId},
+      {"userPass", data.userPass},
+      {"userNick", data.userNick},
+      {"score", std::to_string(best.score)},
+      {"plataform", PLATAFORM},
+      {"charName", std::to_string(best.charId)},
+      {"charLvl", std::to_string(best.charLvl)},
+      {"petName", std::to_string(best.petId)},
+      {"petLvl", std::to_string(best.petLvl)},
+  });
+  std::weak_ptr<RankingRequests*> alive = self;
+  auto failed = http->postForm(url, body, [alive](const platform::HttpReply& reply) {
+    if (auto owner = alive.lock()) (*owner)->onSendReply(reply);
+  });
+  if (failed) {
+    data.requestInProgress = false;
+    callSlot(false, MSG_SEND_START_FAILED + *failed);
+  }
+}
+
+void RankingRequests::onSendReply(const platform::HttpReply& reply) {
+  data.requestInProgress = false;
+  if (!reply.delivered) {
+    platform::debugLine("ranking send failed: " + reply.error);
+    return;
+  }
+  auto fields = platform::FormCodec::decode(reply.body);
+  if (fields && fieldOf(*fields, "success") == "true") data.rankingSended = true;
+}
+
+void RankingRequests::loadRankingData(Callback doneCall) {
+  loadRankingCallback = std::move(doneCall);
+  std::string url = endpoint();
+  platform::HttpClient* http = client();
+  if (!http || !http->hasNetworkAccess(url)) {
+    data.requestInProgress = false;
+    callSlot(false, MSG_NO_NETWORK);
+    return;
+  }
+  data.requestInProgress = true;
+  std::string body = platform::FormCodec::encode({{"type", "requestRanking"}, {"userId", data.userId}});
+  std::weak_ptr<RankingRequests*> alive = self;
+  auto failed = http->postForm(url, body, [alive](const platform::HttpReply& reply) {
+    if (auto owner = alive.lock()) (*owner)->onFetchReply(reply);
+  });
+  if (failed) {
+    data.requestInProgress = false;
+    callSlot(false, MSG_FETCH_START_FAILED + supportSite + MSG_ERROR_CODE + *failed);
+  }
+}
+
+void RankingRequests::onFetchReply(const platform::HttpReply& reply) {
+  data.requestInProgress = false;
+  if (!reply.delivered) {
+    callSlot(false, MSG_FETCH_FAILED + " " + reply.error);
+    return;
+  }
+  auto fields = platform::FormCodec::decode(reply.body);
+  if (!fields) {
+    callSlot(false, MSG_FETCH_FAILED + " the reply is not form-encoded");
+    return;
+  }
+  std::string success = fieldOf(*fields, "success");
+  if (success == "passFailed") {
+    callSlot(false, MSG_WRONG_PASSWORD);
+    return;
+  }
+  if (success != "true") {
+    callSlot(false, MSG_FETCH_FAILED);
+    return;
+  }
+  // An empty board sends an empty list, which is no rows rather than one row without a nick.
+  std::string nickList = fieldOf(*fields, "nick");
+  auto nicks = nickList.empty() ? std::vector<std::string>{} : splitAtCommas(nickList);
+  auto scores = splitAtCommas(fieldOf(*fields, "score"));
+  auto heroes = splitAtCommas(fieldOf(*fields, "character"));
+  auto positions = splitAtCommas(fieldOf(*fields, "ranking"));
+  auto at = [](const std::vector<std::string>& list, std::size_t i) { return i < list.size() ? list[i] : std::string(); };
+  std::vector<Ranking> rows;
+  for (std::size_t i = 0; i < nicks.size(); ++i) {
+    rows.emplace_back(nicks[i], at(positions, i), at(scores, i), heroIdOf(at(heroes, i)));
+  }
+  data.ranking = std::move(rows);
+  callSlot(true, "");
+}

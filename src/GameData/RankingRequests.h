@@ -1,0 +1,52 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+
+class GameData;
+
+namespace platform {
+class HttpClient;
+struct HttpReply;
+}  // namespace platform
+
+// The two leaderboard requests of the store: sending the best score with the account, and fetching the
+// board into the store's rows. Both share one callback slot; replies are handled on the frame thread.
+class RankingRequests {
+ public:
+  using Callback = std::function<void(bool success, const std::string& message)>;
+
+  static constexpr const char* RANKING_PATH = "/ranking.php";
+  static constexpr const char* PLATAFORM = "android";  // what the service expects from every platform
+  static constexpr unsigned MAX_CHAR_ID = 3;
+  static inline const std::string MSG_NO_NETWORK =
+      "There was a problem to retrieve ranking data: Check your internet connection";
+  static inline const std::string MSG_SEND_START_FAILED =
+      "There was a problem to retrieve ranking data: Check your internet connection : ";
+  static inline const std::string MSG_FETCH_START_FAILED = "There was a problem to retrieve ranking data... report in ";
+  static inline const std::string MSG_ERROR_CODE = " with the error code:";
+  static inline const std::string MSG_WRONG_PASSWORD = "Wrong Password";
+  static inline const std::string MSG_FETCH_FAILED = "There was a problem to retrieve ranking data:";
+
+  explicit RankingRequests(GameData& store);
+  ~RankingRequests();
+
+  void sendNewRankingData(Callback doneCall);
+  void loadRankingData(Callback doneCall);
+
+  // The service's base address (build setting, or --ranking-url) and the support site named in errors.
+  std::string serverAddress;
+  std::string supportSite;
+
+ private:
+  platform::HttpClient* client() const;
+  std::string endpoint() const;
+  void callSlot(bool success, const std::string& message);
+  void onSendReply(const platform::HttpReply& reply);
+  void onFetchReply(const platform::HttpReply& reply);
+
+  GameData& data;
+  Callback loadRankingCallback;
+  // Replies that arrive after the store is gone find this expired and do nothing.
+  std::shared_ptr<RankingRequests*> self;
+};

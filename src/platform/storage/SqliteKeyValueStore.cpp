@@ -1,0 +1,232 @@
+#include "platform/storage/SqliteKeyValueStore.h"
+
+#include <sqlite3.h>
+
+#include <ctime>
+#include <system_error>
+
+#include "platform/system/Log.h"
+
+namespace platform {
+
+namespace {
+
+struct StatementFinalizer {
+  void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+
+Statement prepare(sqlite3* db, const char* sql, int& rc) {
+  sqlite3_stmt* raw = nullptr;
+  rc = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
+  return Statement(raw);
+}
+
+bool isUnreadable(int rc) { return rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT; }
+
+constexpr const char* UPSERT_SQL =
+    "INSERT INTO kv(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value";
+constexpr const char* SELECT_SQL = "SELECT value FROM kv WHERE key = ?1";
+constexpr const char* DELETE_SQL = "DELETE FROM kv WHERE key = ?1";
+constexpr const char* CREATE_SQL = "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY NOT NULL, value)";
+// SQLite keeps companions of a database under its name plus these endings; they travel with it.
+constexpr const char* COMPANION_ENDINGS[] = {"-journal", "-wal", "-shm"};
+
+int bindText(sqlite3_stmt* statement, int index, std::string_view text) {
+  return sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+int bindValue(sqlite3_stmt* statement, int index, const KeyValueStore::Value& value) {
+  if (const auto* flag = std::get_if<bool>(&value)) return sqlite3_bind_int64(statement, index, *flag ? 1 : 0);
+  if (const auto* whole = std::get_if<std::int64_t>(&value)) return sqlite3_bind_int64(statement, index, *whole);
+  return bindText(statement, index, std::get<std::string>(value));
+}
+
+std::optional<KeyValueStore::Value> columnValue(sqlite3_stmt* statement, int column) {
+  switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER:
+      return std::optional<KeyValueStore::Value>(std::in_place, std::in_place_type<std::int64_t>,
+                                                 sqlite3_column_int64(statement, column));
+    case SQLITE_TEXT: {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+      const int length = sqlite3_column_bytes(statement, column);
+      return std::optional<KeyValueStore::Value>(std::in_place, std::in_place_type<std::string>, text ? text : "",
+                                                 static_cast<std::size_t>(length));
+    }
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace
+
+void SqliteKeyValueStore::Closer::operator()(sqlite3* connection) const { sqlite3_close_v2(connection); }
+
+SqliteKeyValueStore::SqliteKeyValueStore(std::filesystem::path dataDir, std::string_view name)
+    : dataDirectory(std::move(dataDir)),
+      path(dataDirectory / (std::string(name) + std::string(FILE_EXTENSION))) {}
+
+SqliteKeyValueStore::~SqliteKeyValueStore() = default;
+
+bool SqliteKeyValueStore::isOpen() { return ensureOpen(); }
+
+void SqliteKeyValueStore::report(std::string_view what) const {
+  debugLine("Local store " + path.string() + ": " + std::string(what));
+}
+
+bool SqliteKeyValueStore::ensureOpen() {
+  if (db) return true;
+  std::error_code error;
+  std::filesystem::create_directories(dataDirectory, error);
+  if (error) {
+    report("cannot create its folder: " + error.message());
+    return false;
+  }
+  std::string problem;
+  OpenResult result = tryOpen(problem);
+  if (result == OpenResult::UNREADABLE) {
+    if (!moveAside(problem)) return false;
+    result = tryOpen(problem);
+  }
+  if (result != OpenResult::OPENED) {
+    report("cannot be opened: " + problem);
+    db.reset();
+    return false;
+  }
+  return true;
+}
+
+SqliteKeyValueStore::OpenResult SqliteKeyValueStore::tryOpen(std::string& problem) {
+  db.reset();
+  sqlite3* raw = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  Connection connection(raw);
+  auto fail = [&](OpenResult result) {
+    problem = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
+    return result;
+  };
+  if (rc != SQLITE_OK) return fail(OpenResult::FAILED);
+  sqlite3_busy_timeout(raw, BUSY_TIMEOUT_MS);
+
+  // A commit is only reported once the disk has it; the rollback journal keeps it atomic.
+  for (const char* pragma : {"PRAGMA synchronous = FULL", "PRAGMA journal_mode = DELETE"}) {
+    rc = sqlite3_exec(raw, pragma, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return fail(isUnreadable(rc) ? OpenResult::UNREADABLE : OpenResult::FAILED);
+  }
+
+  // Reading the header is not enough: a damaged page deeper in the file would only show up later,
+  // in the middle of a save.
+  Statement check = prepare(raw, "PRAGMA quick_check", rc);
+  if (rc == SQLITE_OK) rc = sqlite3_step(check.get());
+  if (rc != SQLITE_ROW) return fail(isUnreadable(rc) ? OpenResult::UNREADABLE : OpenResult::FAILED);
+  const auto* verdict = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
+  if (!verdict || std::string_view(verdict) != "ok") {
+    // The verdict lists every damaged page; its first line is enough for the debug line.
+    const std::string_view answer = verdict ? verdict : "no answer";
+    problem = "integrity check failed: " + std::string(answer.substr(0, answer.find('\n')));
+    return OpenResult::UNREADABLE;
+  }
+  check.reset();
+
+  rc = sqlite3_exec(raw, CREATE_SQL, nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) return fail(isUnreadable(rc) ? OpenResult::UNREADABLE : OpenResult::FAILED);
+
+  // A kv table of another shape (say, without the key as its primary key) is someone else's file.
+  for (const char* sql : {SELECT_SQL, UPSERT_SQL}) {
+    Statement probe = prepare(raw, sql, rc);
+    if (rc != SQLITE_OK) return fail(rc == SQLITE_BUSY ? OpenResult::FAILED : OpenResult::UNREADABLE);
+  }
+
+  db = std::move(connection);
+  return OpenResult::OPENED;
+}
+
+bool SqliteKeyValueStore::moveAside(const std::string& problem) {
+  const std::string base = path.string() + std::string(CORRUPT_MARK) + std::to_string(std::time(nullptr));
+  std::string target = base;
+  std::error_code error;
+  for (int copy = 2; std::filesystem::exists(target, error); ++copy) target = base + "-" + std::to_string(copy);
+
+  std::filesystem::rename(path, target, error);
+  if (error) {
+    report("is not a readable store (" + problem + ") and cannot be moved aside: " + error.message());
+    return false;
+  }
+  for (const char* ending : COMPANION_ENDINGS) {
+    const std::filesystem::path companion = path.string() + ending;
+    if (std::filesystem::exists(companion, error)) std::filesystem::rename(companion, target + ending, error);
+  }
+  report("is not a readable store (" + problem + "); moved aside as " + target + ", starting a fresh store");
+  return true;
+}
+
+bool SqliteKeyValueStore::exec(const char* sql) {
+  if (sqlite3_exec(db.get(), sql, nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+  report(std::string(sql) + " failed: " + sqlite3_errmsg(db.get()));
+  return false;
+}
+
+std::optional<KeyValueStore::Value> SqliteKeyValueStore::get(std::string_view key) {
+  if (!ensureOpen()) return std::nullopt;
+  int rc = SQLITE_OK;
+  Statement select = prepare(db.get(), SELECT_SQL, rc);
+  if (rc == SQLITE_OK) rc = bindText(select.get(), 1, key);
+  if (rc == SQLITE_OK) rc = sqlite3_step(select.get());
+  if (rc == SQLITE_ROW) return columnValue(select.get(), 0);
+  if (rc != SQLITE_DONE) report("reading " + std::string(key) + " failed: " + sqlite3_errmsg(db.get()));
+  return std::nullopt;
+}
+
+bool SqliteKeyValueStore::write(const Entries& entries) {
+  if (!ensureOpen()) return false;
+  if (!exec("BEGIN IMMEDIATE")) return false;
+  int rc = SQLITE_OK;
+  Statement upsert = prepare(db.get(), UPSERT_SQL, rc);
+  for (const Entry& entry : entries) {
+    if (rc != SQLITE_OK) break;
+    rc = bindText(upsert.get(), 1, entry.key);
+    if (rc == SQLITE_OK) rc = bindValue(upsert.get(), 2, entry.value);
+    if (rc == SQLITE_OK) rc = sqlite3_step(upsert.get());
+    if (rc == SQLITE_DONE) rc = SQLITE_OK;
+    sqlite3_reset(upsert.get());
+  }
+  upsert.reset();
+  if (rc != SQLITE_OK) {
+    report(std::string("writing failed: ") + sqlite3_errmsg(db.get()));
+    exec("ROLLBACK");
+    return false;
+  }
+  if (!exec("COMMIT")) {
+    exec("ROLLBACK");
+    return false;
+  }
+  return true;
+}
+
+bool SqliteKeyValueStore::remove(std::string_view key) {
+  if (!ensureOpen()) return false;
+  int rc = SQLITE_OK;
+  Statement erase = prepare(db.get(), DELETE_SQL, rc);
+  if (rc == SQLITE_OK) rc = bindText(erase.get(), 1, key);
+  if (rc == SQLITE_OK) rc = sqlite3_step(erase.get());
+  if (rc == SQLITE_DONE) return true;
+  report("removing " + std::string(key) + " failed: " + sqlite3_errmsg(db.get()));
+  return false;
+}
+
+KeyValueStore::Entries SqliteKeyValueStore::entries() {
+  Entries all;
+  if (!ensureOpen()) return all;
+  int rc = SQLITE_OK;
+  Statement select = prepare(db.get(), "SELECT key, value FROM kv ORDER BY key", rc);
+  while (rc == SQLITE_OK && (rc = sqlite3_step(select.get())) == SQLITE_ROW) {
+    const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 0));
+    std::optional<Value> value = columnValue(select.get(), 1);
+    if (key && value) all.push_back({key, std::move(*value)});
+    rc = SQLITE_OK;
+  }
+  if (rc != SQLITE_DONE) report(std::string("listing failed: ") + sqlite3_errmsg(db.get()));
+  return all;
+}
+
+}  // namespace platform
