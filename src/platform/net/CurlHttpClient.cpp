@@ -47,7 +47,10 @@ bool anyInterfaceUp() {
 }
 }  // namespace
 
-CurlHttpClient::CurlHttpClient() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+CurlHttpClient::CurlHttpClient(long connectTimeoutMs, long totalTimeoutMs)
+    : connectTimeout(connectTimeoutMs), totalTimeout(totalTimeoutMs) {
+  curl_global_init(CURL_GLOBAL_DEFAULT);
+}
 
 CurlHttpClient::~CurlHttpClient() {
   shuttingDown = true;
@@ -94,8 +97,8 @@ void CurlHttpClient::perform(const std::string& url, const std::string& body, Co
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
     curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, CONNECT_TIMEOUT_MS);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, TOTAL_TIMEOUT_MS);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, connectTimeout);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, totalTimeout);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);

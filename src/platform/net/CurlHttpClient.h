@@ -18,7 +18,7 @@ class CurlHttpClient final : public HttpClient {
   static constexpr long TOTAL_TIMEOUT_MS = 15000;
   static constexpr std::size_t MAX_REPLY_BYTES = 64 * 1024;
 
-  CurlHttpClient();
+  explicit CurlHttpClient(long connectTimeoutMs = CONNECT_TIMEOUT_MS, long totalTimeoutMs = TOTAL_TIMEOUT_MS);
   ~CurlHttpClient() override;
 
   bool hasNetworkAccess(const std::string& url) override;
@@ -41,6 +41,8 @@ class CurlHttpClient final : public HttpClient {
   };
   std::list<Worker> workers;
   std::atomic<bool> shuttingDown{false};
+  long connectTimeout;
+  long totalTimeout;
 };
 
 }  // namespace platform

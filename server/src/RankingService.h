@@ -1,0 +1,30 @@
+#pragma once
+#include "AttemptLimiter.h"
+#include "PasswordHasher.h"
+#include "RankingReply.h"
+#include "RankingRequest.h"
+#include "RankingStore.h"
+#include "platform/net/FormCodec.h"
+
+namespace ranking {
+
+// The leaderboard's rules, free of HTTP: request fields in, reply fields out.
+class RankingService {
+ public:
+  static constexpr std::size_t TOP_ROWS = 10;
+
+  RankingService(RankingStore& store, PasswordHasher& hasher, AttemptLimiter& limiter);
+
+  // Safe to call from many threads at once.
+  RankingReply answer(const platform::FormFields& fields);
+
+ private:
+  RankingReply send(const SendRanking& request);
+  RankingReply fetch(const RequestRanking& request);
+
+  RankingStore& store;
+  PasswordHasher& hasher;
+  AttemptLimiter& limiter;
+};
+
+}  // namespace ranking

@@ -1,0 +1,39 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "PasswordHasher.h"
+
+namespace ranking {
+
+// The command line of ranking-server.
+struct ServerOptions {
+  static constexpr std::string_view DEFAULT_HOST = "127.0.0.1";
+  static constexpr int DEFAULT_PORT = 8765;
+  static constexpr std::string_view DEFAULT_DATABASE = "ranking.sqlite3";
+
+  std::string host{DEFAULT_HOST};
+  int port = DEFAULT_PORT;
+  std::string databasePath{DEFAULT_DATABASE};
+  std::string tlsCertificate;
+  std::string tlsKey;
+  PasswordHasher::Cost hashCost = PasswordHasher::Cost::MODERATE;
+  unsigned parallelHashes = PasswordHasher::DEFAULT_PARALLEL_HASHES;
+  bool helpWanted = false;
+
+  struct Parsed;
+  static Parsed parse(const std::vector<std::string_view>& arguments);
+  static std::string usage();
+
+  // "HOST:PORT", "[IPv6]:PORT"; port 0 asks for any free port.
+  static bool parseListen(std::string_view text, std::string& host, int& port);
+};
+
+struct ServerOptions::Parsed {
+  std::optional<ServerOptions> options;
+  std::string error;  // one line, set when options is empty
+};
+
+}  // namespace ranking

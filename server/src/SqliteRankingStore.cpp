@@ -1,0 +1,203 @@
+#include "SqliteRankingStore.h"
+
+#include <chrono>
+
+namespace ranking {
+
+namespace {
+
+// score_seq orders equal scores: it is taken from a counter each time an account's best score
+// rises, so the score reached earlier has the smaller number.
+constexpr const char* CREATE_SCHEMA = R"sql(
+CREATE TABLE IF NOT EXISTS accounts (
+  id            INTEGER PRIMARY KEY,
+  email         TEXT    NOT NULL UNIQUE,
+  password_hash TEXT    NOT NULL,
+  nick          TEXT    NOT NULL,
+  score         INTEGER NOT NULL,
+  hero          INTEGER NOT NULL,
+  hero_level    INTEGER NOT NULL,
+  pet           INTEGER NOT NULL,
+  pet_level     INTEGER NOT NULL,
+  platform      TEXT    NOT NULL,
+  score_seq     INTEGER NOT NULL UNIQUE,
+  created_at    INTEGER NOT NULL,
+  score_at      INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS accounts_by_rank ON accounts (score DESC, score_seq ASC);
+)sql";
+
+constexpr const char* FIND_HASH = "SELECT password_hash FROM accounts WHERE email = ?1";
+
+constexpr const char* NEXT_SEQUENCE = "SELECT COALESCE(MAX(score_seq), 0) + 1 FROM accounts";
+
+// Every SET expression reads the row as it was, so the CASE tests see the old score.
+constexpr const char* UPSERT_SCORE = R"sql(
+INSERT INTO accounts (email, password_hash, nick, score, hero, hero_level, pet, pet_level, platform,
+                      score_seq, created_at, score_at)
+VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?11)
+ON CONFLICT (email) DO UPDATE SET
+  nick       = excluded.nick,
+  score      = MAX(accounts.score, excluded.score),
+  hero       = CASE WHEN excluded.score > accounts.score THEN excluded.hero       ELSE accounts.hero END,
+  hero_level = CASE WHEN excluded.score > accounts.score THEN excluded.hero_level ELSE accounts.hero_level END,
+  pet        = CASE WHEN excluded.score > accounts.score THEN excluded.pet        ELSE accounts.pet END,
+  pet_level  = CASE WHEN excluded.score > accounts.score THEN excluded.pet_level  ELSE accounts.pet_level END,
+  platform   = CASE WHEN excluded.score > accounts.score THEN excluded.platform   ELSE accounts.platform END,
+  score_seq  = CASE WHEN excluded.score > accounts.score THEN excluded.score_seq  ELSE accounts.score_seq END,
+  score_at   = CASE WHEN excluded.score > accounts.score THEN excluded.score_at   ELSE accounts.score_at END
+WHERE accounts.password_hash = excluded.password_hash
+)sql";
+
+constexpr const char* TOP_ROWS =
+    "SELECT id, nick, score, hero FROM accounts ORDER BY score DESC, score_seq ASC LIMIT ?1";
+
+constexpr const char* VIEWER_ROW = "SELECT id, nick, score, hero, score_seq FROM accounts WHERE email = ?1";
+
+constexpr const char* COUNT_HIGHER = "SELECT COUNT(*) FROM accounts WHERE score > ?1";
+
+constexpr const char* COUNT_EARLIER_EQUAL = "SELECT COUNT(*) FROM accounts WHERE score = ?1 AND score_seq < ?2";
+
+std::int64_t unixSeconds() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+SqliteRankingStore::Lease::Lease(SqliteRankingStore& store) : store(store) {
+  {
+    std::lock_guard lock(store.poolMutex);
+    if (!store.idle.empty()) {
+      database = std::move(store.idle.back());
+      store.idle.pop_back();
+    }
+  }
+  if (!database) database = store.openConnection();
+}
+
+SqliteRankingStore::Lease::~Lease() {
+  std::lock_guard lock(store.poolMutex);
+  store.idle.push_back(std::move(database));
+}
+
+SqliteRankingStore::SqliteRankingStore(std::string path) : path(std::move(path)) { createSchema(); }
+
+std::unique_ptr<SqliteDatabase> SqliteRankingStore::openConnection() const {
+  auto database = std::make_unique<SqliteDatabase>(path);
+  // An accepted score is never sent again by the game, so a commit must survive a power cut too.
+  database->execute("PRAGMA synchronous = FULL");
+  return database;
+}
+
+void SqliteRankingStore::createSchema() {
+  Lease lease(*this);
+  SqliteDatabase& database = *lease;
+  database.execute("PRAGMA journal_mode = WAL");
+  SqliteDatabase::Transaction transaction(database, SqliteDatabase::Transaction::Kind::WRITE);
+  std::int64_t version = 0;
+  {
+    SqliteDatabase::Use pragma(database, "PRAGMA user_version");
+    if (pragma->step()) version = pragma->integer(0);
+  }
+  if (version > SCHEMA_VERSION) {
+    throw StoreError(path + " holds leaderboard schema " + std::to_string(version) + ", newer than this server's " +
+                     std::to_string(SCHEMA_VERSION));
+  }
+  database.execute(CREATE_SCHEMA);
+  database.execute(("PRAGMA user_version = " + std::to_string(SCHEMA_VERSION)).c_str());
+  transaction.commit();
+}
+
+std::optional<std::string> SqliteRankingStore::findPasswordHash(const std::string& email) {
+  Lease lease(*this);
+  SqliteDatabase::Use find(*lease, FIND_HASH);
+  find->bind(1, email);
+  if (!find->step()) return std::nullopt;
+  return find->text(0);
+}
+
+RankingStore::SaveResult SqliteRankingStore::saveScore(const ScoreRecord& record, const std::string& passwordHash) {
+  Lease lease(*this);
+  SqliteDatabase& database = *lease;
+  SqliteDatabase::Transaction transaction(database, SqliteDatabase::Transaction::Kind::WRITE);
+  std::int64_t sequence = 0;
+  {
+    SqliteDatabase::Use next(database, NEXT_SEQUENCE);
+    next->step();
+    sequence = next->integer(0);
+  }
+  {
+    SqliteDatabase::Use upsert(database, UPSERT_SCORE);
+    upsert->bind(1, record.email)
+        .bind(2, passwordHash)
+        .bind(3, record.nick)
+        .bind(4, std::int64_t{record.score})
+        .bind(5, std::int64_t{record.hero})
+        .bind(6, std::int64_t{record.heroLevel})
+        .bind(7, std::int64_t{record.pet})
+        .bind(8, std::int64_t{record.petLevel})
+        .bind(9, record.platform)
+        .bind(10, sequence)
+        .bind(11, unixSeconds());
+    upsert->step();
+  }
+  if (database.changes() == 0) return SaveResult::HASH_MISMATCH;
+  transaction.commit();
+  return SaveResult::SAVED;
+}
+
+Board SqliteRankingStore::board(std::size_t topCount, const std::string& viewerEmail) {
+  Lease lease(*this);
+  SqliteDatabase& database = *lease;
+  SqliteDatabase::Transaction snapshot(database, SqliteDatabase::Transaction::Kind::READ);
+  Board board;
+  bool viewerInTop = false;
+  std::int64_t viewerId = -1;
+  std::optional<BoardRow> viewer;
+  std::int64_t viewerSequence = 0;
+  if (!viewerEmail.empty()) {
+    SqliteDatabase::Use row(database, VIEWER_ROW);
+    row->bind(1, viewerEmail);
+    if (row->step()) {
+      viewerId = row->integer(0);
+      viewer = BoardRow{row->text(1), 0, static_cast<std::uint32_t>(row->integer(2)),
+                        static_cast<std::uint32_t>(row->integer(3))};
+      viewerSequence = row->integer(4);
+    }
+  }
+  {
+    SqliteDatabase::Use top(database, TOP_ROWS);
+    top->bind(1, static_cast<std::int64_t>(topCount));
+    while (top->step()) {
+      viewerInTop = viewerInTop || top->integer(0) == viewerId;
+      board.top.push_back(BoardRow{top->text(1), board.top.size() + 1, static_cast<std::uint32_t>(top->integer(2)),
+                                   static_cast<std::uint32_t>(top->integer(3))});
+    }
+  }
+  if (viewer && !viewerInTop) {
+    viewer->position = positionOf(database, viewer->score, viewerSequence);
+    board.own = std::move(viewer);
+  }
+  snapshot.commit();
+  return board;
+}
+
+std::uint64_t SqliteRankingStore::positionOf(SqliteDatabase& database, std::int64_t score, std::int64_t sequence) {
+  std::uint64_t ahead = 0;
+  {
+    SqliteDatabase::Use higher(database, COUNT_HIGHER);
+    higher->bind(1, score);
+    higher->step();
+    ahead += static_cast<std::uint64_t>(higher->integer(0));
+  }
+  {
+    SqliteDatabase::Use earlier(database, COUNT_EARLIER_EQUAL);
+    earlier->bind(1, score).bind(2, sequence);
+    earlier->step();
+    ahead += static_cast<std::uint64_t>(earlier->integer(0));
+  }
+  return ahead + 1;
+}
+
+}  // namespace ranking
