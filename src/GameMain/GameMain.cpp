@@ -1,7 +1,9 @@
 #include "GameMain/GameMain.h"
 
 #include "GameData/GameData.h"
+#include "Manager/AssetsManager.h"
 #include "Manager/MusicManager.h"
+#include "Manager/SoundManager.h"
 
 GameMain::GameMain() {
   name = "GameMain";
@@ -15,9 +17,16 @@ GameMain::~GameMain() {
 void GameMain::start() {
   // The title music starts before any texture is built, so it plays over the start image.
   MusicManager::getInstance().playMusic(MusicManager::MUSIC_START);
-  // [sounds] SoundManager::getInstance() creates every effect here.
-  // [assets] AssetsManager builds its groups here, in this order: LOAD_STAGE_SELECT, LOAD_STAGE_GAME,
-  // LOAD_CHAR_QUIB, LOAD_CHAR_VELMA, LOAD_CHAR_ROBO, LOAD_CHAR_GIMLI, LOAD_PET_SABER.
+  SoundManager::getInstance();
+  // Every texture is built before the first screen. Art that cannot be built ends the start-up (the
+  // caller reports it), so no screen is ever made over missing textures.
+  AssetsManager& assets = AssetsManager::getInstance();
+  for (unsigned group : {AssetsManager::LOAD_STAGE_SELECT, AssetsManager::LOAD_STAGE_GAME, AssetsManager::LOAD_CHAR_QUIB,
+                         AssetsManager::LOAD_CHAR_VELMA, AssetsManager::LOAD_CHAR_ROBO, AssetsManager::LOAD_CHAR_GIMLI,
+                         AssetsManager::LOAD_PET_SABER}) {
+    assets.loadData(group);
+    if (assets.loadError()) return;
+  }
   applyScale();
   changeScreen();
 }

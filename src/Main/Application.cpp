@@ -6,10 +6,17 @@
 #include "GameData/GameData.h"
 #include "GameMain/GameMain.h"
 #include "Main/Main.h"
+#include "Manager/AssetsManager.h"
 #include "Manager/MusicManager.h"
+#include "Manager/SoundManager.h"
 #include "automation/Json.h"
 #include "platform/Platform.h"
+#include "platform/art/ArtLibrary.h"
+#include "platform/art/ContactSheet.h"
+#include "platform/audio/AudioBackend.h"
 #include "platform/display/Font.h"
+#include "platform/net/CurlHttpClient.h"
+#include "platform/storage/CredentialStoreFactory.h"
 #include "platform/system/Log.h"
 #include "platform/video/sdl/TtfFont.h"
 
@@ -21,12 +28,43 @@ std::filesystem::path defaultAssetsDir() {
   }
   return exe / "assets";
 }
+
+// The start image is frame 1 of its symbol, drawn before anything else so it covers the screen meanwhile.
+display::TexturePtr buildStartImage(std::string& error) {
+  const AssetsManager::Entry* start = AssetsManager::find(AssetsManager::BG_START);
+  art::ArtLibrary library(platform::Platform::get().assetsDir() / AssetsManager::ART_FOLDER);
+  art::SymbolBuild built = library.build(art::SymbolRequest{start->symbol, start->minimumFrames});
+  if (built.error) {
+    error = built.error->message();
+    return nullptr;
+  }
+  return built.frames->front();
+}
+
+// Every built texture vector on one sheet, in the order the groups build them, for reviewing the art.
+std::string writeContactSheet(const std::filesystem::path& file, const display::TexturePtr& startImage) {
+  art::ContactSheet sheet(display::FontRegistry::get().find("ObelixPro"));
+  const AssetsManager& assets = AssetsManager::getInstance();
+  sheet.add({"BG_START (" + std::to_string(AssetsManager::BG_START) + ")  start image", "MEDIA_BgStart",
+             std::make_shared<display::TextureVector>(1, startImage)});
+  for (const AssetsManager::Entry& entry : AssetsManager::catalogue()) {
+    display::TextureVectorPtr frames = assets.getTextureVector(entry.id);
+    if (!frames) continue;
+    sheet.add({std::string(entry.name) + " (" + std::to_string(entry.id) + ")  " + entry.symbol + "  " +
+                   std::to_string(frames->size()) + (frames->size() == 1 ? " frame" : " frames"),
+               entry.symbol, frames});
+  }
+  return sheet.write(file);
+}
+
 }  // namespace
 
 Application::Application(automation::CommandLine commandLine) : options(std::move(commandLine)) {}
 
 Application::~Application() {
   if (stage) stage->dispose();
+  // The mixer closes before the runtime shuts SDL down underneath it.
+  platform::Platform::get().setAudio(nullptr);
 }
 
 bool Application::prepare(std::string& error, int& status) {
@@ -66,10 +104,14 @@ bool Application::prepare(std::string& error, int& status) {
   status = EXIT_FAILURE_START;
   runtime = platform::Runtime::start({options.headless, "Quib Tavlin"}, error);
   if (!runtime) return false;
+  // Sound: the recording backend when headless or when no audio device opens (then silently).
+  platform.setAudio(platform::openAudioBackend(options.headless, platform.clock()));
   int width = 0, height = 0;
   runtime->drawableSize(width, height);
   platform.device().screenWidth = width;
   platform.device().screenHeight = height;
+  platform.setCredentials(platform::makeCredentialStore());
+  platform.setHttp(std::make_unique<platform::CurlHttpClient>());
 
   std::string fontError;
   auto vectorFont = video::TtfFont::open(assets / "vector-font" / "ObelixPro.ttf", fontError);
@@ -91,12 +133,31 @@ int Application::run() {
   auto& clock = platform::Platform::get().clock();
 
   stage = std::make_shared<display::Stage>();
+  textEntry = std::make_unique<display::TextEntry>(*stage);
   entry = std::make_shared<Main>();
   stage->addScene(entry);
-  entry->setUp(*stage, nullptr);
+  // --- art: the start image, then every group (built inside setUp); art that fails ends the start-up.
+  display::TexturePtr startImage = buildStartImage(error);
+  if (!startImage) {
+    platform::debugLine("quib-tavlin: " + error);
+    return EXIT_FAILURE_START;
+  }
+  entry->setUp(*stage, startImage);
+  if (const auto& failure = AssetsManager::getInstance().loadError()) {
+    platform::debugLine("quib-tavlin: " + failure->message());
+    return EXIT_FAILURE_START;
+  }
+  if (options.contactSheet) {
+    std::string sheetError = writeContactSheet(*options.contactSheet, startImage);
+    if (sheetError.empty()) return EXIT_OK;
+    platform::debugLine("quib-tavlin: cannot write contact sheet " + options.contactSheet->string() + ": " + sheetError);
+    return EXIT_FAILURE_START;
+  }
+  // --- end art
   if (GameData::getInstance().isMobile()) runtime->keepScreenAwake();
   GameMain* root = entry->root();
   if (options.hero) GameData::getInstance().charSelected = *options.hero;
+  if (options.rankingUrl) GameData::getInstance().setRankingServer(*options.rankingUrl);
   if (options.screen) {
     if (*options.screen == GameMain::SCREEN_PLAY_GAME) MusicManager::getInstance().stopMusic();
     root->changeScreen(*options.screen);
@@ -126,28 +187,43 @@ int Application::run() {
 
 void Application::runFrame(std::uint64_t frame) {
   for (const auto& event : runtime->poll()) deliver(event);
+  if (auto* http = platform::Platform::get().http()) http->deliverCompletions();
   if (script) {
     for (const auto& event : script->eventsFor(frame)) deliverScripted(event);
   }
   stage->dispatchEnterFrame();
   if (GameMain* root = entry->root()) root->destroyRetiredScreens();
+  followTextFocus();
   writeTrace(frame);
   render(frame);
 }
 
 void Application::touchAtDesign(display::TouchPhase phase, float x, float y) {
   GameData& data = GameData::getInstance();
-  stage->dispatchTouch(phase, x * static_cast<float>(data.appScaleX()), y * static_cast<float>(data.appScaleY()));
+  touchAtStage(phase, x * static_cast<float>(data.appScaleX()), y * static_cast<float>(data.appScaleY()));
+}
+
+void Application::touchAtStage(display::TouchPhase phase, float x, float y) {
+  if (phase == display::TouchPhase::BEGAN) textEntry->touchBegan({x, y});
+  stage->dispatchTouch(phase, x, y);
+}
+
+void Application::followTextFocus() {
+  // The platform's text input (the on-screen keyboard on mobile) is on exactly while a field has focus.
+  bool wanted = textEntry->wantsKeyboard();
+  if (wanted == keyboardWanted) return;
+  keyboardWanted = wanted;
+  runtime->startTextInput(wanted);
 }
 
 void Application::deliver(const platform::InputEvent& event) {
   using T = platform::InputEvent::Type;
   switch (event.type) {
     case T::TOUCH_BEGIN:
-      stage->dispatchTouch(display::TouchPhase::BEGAN, event.x, event.y);
+      touchAtStage(display::TouchPhase::BEGAN, event.x, event.y);
       break;
     case T::TOUCH_END:
-      stage->dispatchTouch(display::TouchPhase::ENDED, event.x, event.y);
+      touchAtStage(display::TouchPhase::ENDED, event.x, event.y);
       break;
     case T::POINTER_MOVE:
       runtime->setHandCursor(stage->isTouchableAt(event.x, event.y));
@@ -175,10 +251,28 @@ void Application::deliver(const platform::InputEvent& event) {
       quitRequested = true;
       break;
     case T::TEXT:
+      textEntry->type(event.text);
+      break;
     case T::TEXT_EDIT_KEY:
+      deliverEditKey(event);
       break;
   }
   if (GameMain* root = entry->root()) root->destroyRetiredScreens();
+}
+
+void Application::deliverEditKey(const platform::InputEvent& event) {
+  using E = platform::InputEvent::EditKey;
+  using Edit = display::TextInput::Edit;
+  switch (event.editKey) {
+    case E::BACKSPACE: textEntry->edit(Edit::BACKSPACE); break;
+    case E::DELETE: textEntry->edit(Edit::DELETE); break;
+    case E::LEFT: textEntry->edit(Edit::LEFT); break;
+    case E::RIGHT: textEntry->edit(Edit::RIGHT); break;
+    case E::HOME: textEntry->edit(Edit::HOME); break;
+    case E::END: textEntry->edit(Edit::END); break;
+    case E::PASTE: textEntry->type(event.text); break;
+    case E::NONE: break;
+  }
 }
 
 void Application::deliverScripted(const automation::ScriptEvent& event) {
@@ -203,12 +297,16 @@ void Application::deliverScripted(const automation::ScriptEvent& event) {
                             event.name + "' to tap");
         break;
       }
-      stage->dispatchTouch(display::TouchPhase::BEGAN, centre->x, centre->y);
+      touchAtStage(display::TouchPhase::BEGAN, centre->x, centre->y);
       if (GameMain* root = entry->root()) root->destroyRetiredScreens();
-      stage->dispatchTouch(display::TouchPhase::ENDED, centre->x, centre->y);
+      touchAtStage(display::TouchPhase::ENDED, centre->x, centre->y);
       break;
     }
     case T::TEXT:
+      // The typed text itself stays out of the debug output.
+      if (!textEntry->type(event.text)) {
+        platform::debugLine("input script line " + std::to_string(event.line) + ": no focused text field for the typed text");
+      }
       break;
     case T::DEACTIVATE:
       entry->onDeactivate();
@@ -224,6 +322,8 @@ void Application::deliverScripted(const automation::ScriptEvent& event) {
 }
 
 void Application::writeTrace(std::uint64_t frame) {
+  // Taken every frame, traced or not, so the list never holds more than one frame's effects.
+  std::vector<unsigned> sounds = SoundManager::getInstance().takeStartedSounds();
   if (!traceFile.is_open()) return;
   GameData& data = GameData::getInstance();
   automation::Json line = automation::Json::object();
@@ -233,6 +333,14 @@ void Application::writeTrace(std::uint64_t frame) {
   line["currentPoints"] = data.currentPoints;
   line["currentNP"] = data.currentNP;
   line["gameSpeedMulti"] = data.gameSpeedMulti;
+  automation::Json started = automation::Json::array();
+  for (unsigned id : sounds) started.push(id);
+  line["sounds"] = started;
+  MusicManager& music = MusicManager::getInstance();
+  automation::Json musicState = automation::Json::object();
+  musicState["playing"] = music.isPlaying();
+  musicState["currentMusicId"] = music.currentMusicId;
+  line["music"] = musicState;
   Screen* screen = root ? root->currentScreen() : nullptr;
   line["popups"] = screen ? screen->popupNames() : automation::Json::array();
   if (screen) screen->trace(line);

@@ -9,6 +9,7 @@
 #include "automation/InputScript.h"
 #include "platform/display/RenderQueue.h"
 #include "platform/display/Stage.h"
+#include "platform/display/TextEntry.h"
 #include "platform/system/Runtime.h"
 
 class Main;
@@ -33,15 +34,20 @@ class Application {
   void runFrame(std::uint64_t frame);
   void deliver(const platform::InputEvent& event);
   void deliverScripted(const automation::ScriptEvent& event);
+  void deliverEditKey(const platform::InputEvent& event);
   void writeTrace(std::uint64_t frame);
   void render(std::uint64_t frame);
   void touchAtDesign(display::TouchPhase phase, float x, float y);
+  void touchAtStage(display::TouchPhase phase, float x, float y);
+  void followTextFocus();
 
   automation::CommandLine options;
   std::unique_ptr<platform::Runtime> runtime;
   std::optional<automation::InputScript> script;
   std::ofstream traceFile;
   std::shared_ptr<display::Stage> stage;
+  std::unique_ptr<display::TextEntry> textEntry;
+  bool keyboardWanted = false;
   std::shared_ptr<Main> entry;
   display::RenderQueue frameQueue;
   bool quitRequested = false;

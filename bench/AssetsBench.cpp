@@ -1,0 +1,83 @@
+// Start-up cost of the art: the whole process from start to its first hub frame (headless, every group
+// rasterised), each group rasterised in process, and the count and memory of the textures they make.
+// Run: build/bench/quib_bench_assets   (the assets folder of the build tree is used)
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "Manager/AssetsManager.h"
+#include "helpers/GameProcess.h"
+#include "platform/Platform.h"
+#include "platform/art/ArtLibrary.h"
+
+namespace {
+
+using steady = std::chrono::steady_clock;
+using A = AssetsManager;
+
+const std::filesystem::path ASSETS = std::filesystem::path(QUIB_BUILD_DIR) / "assets";
+
+constexpr unsigned STARTUP_GROUPS[] = {A::LOAD_STAGE_SELECT, A::LOAD_STAGE_GAME, A::LOAD_CHAR_QUIB, A::LOAD_CHAR_VELMA,
+                                       A::LOAD_CHAR_ROBO,    A::LOAD_CHAR_GIMLI, A::LOAD_PET_SABER};
+
+void startupToFirstHubFrame(benchmark::State& state) {
+  testing_support::TempDir data;
+  for (auto _ : state) {
+    auto began = steady::now();
+    auto run = testing_support::runGame({"--headless", "--fixed-step", "--frames", "1", "--data-dir", data.path().string()});
+    state.SetIterationTime(std::chrono::duration<double>(steady::now() - began).count());
+    if (run.exitStatus != 0) {
+      state.SkipWithError(("the game failed: " + run.errorOutput).c_str());
+      break;
+    }
+  }
+}
+BENCHMARK(startupToFirstHubFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+
+// Every group as start-up builds it, plus the start image: time, textures and their pixel memory.
+void rasteriseEveryGroup(benchmark::State& state) {
+  platform::Platform::get().setAssetsDir(ASSETS);
+  A& assets = A::getInstance();
+  std::size_t textures = 0, bytes = 0;
+  for (auto _ : state) {
+    assets.unloadData();
+    art::ArtLibrary library(ASSETS / A::ART_FOLDER);
+    auto start = library.build(art::SymbolRequest{A::find(A::BG_START)->symbol, 1});
+    for (unsigned group : STARTUP_GROUPS) assets.loadData(group);
+    if (assets.loadError() || start.error) {
+      state.SkipWithError((assets.loadError() ? assets.loadError()->message() : start.error->message()).c_str());
+      break;
+    }
+    state.PauseTiming();
+    textures = start.frames->size();
+    bytes = start.frames->front()->byteSize();
+    for (const A::Entry& entry : A::catalogue()) {
+      if (auto vector = assets.getTextureVector(entry.id)) {
+        textures += vector->size();
+        for (const auto& texture : *vector) bytes += texture->byteSize();
+      }
+    }
+    state.ResumeTiming();
+  }
+  state.counters["textures"] = static_cast<double>(textures);
+  state.counters["MiB"] = static_cast<double>(bytes) / (1024.0 * 1024.0);
+}
+BENCHMARK(rasteriseEveryGroup)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7)->ReportAggregatesOnly(true);
+
+// One group at a time, to see where the time goes.
+void rasteriseGroup(benchmark::State& state) {
+  platform::Platform::get().setAssetsDir(ASSETS);
+  A& assets = A::getInstance();
+  const auto group = static_cast<unsigned>(state.range(0));
+  for (auto _ : state) assets.loadData(group);
+  if (assets.loadError()) state.SkipWithError(assets.loadError()->message().c_str());
+  assets.unloadData();
+}
+BENCHMARK(rasteriseGroup)->Unit(benchmark::kMillisecond)->DenseRange(0, 0)->Arg(A::LOAD_STAGE_SELECT)
+    ->Arg(A::LOAD_STAGE_GAME)->Arg(A::LOAD_CHAR_QUIB)->Arg(A::LOAD_CHAR_VELMA)->Arg(A::LOAD_CHAR_ROBO)
+    ->Arg(A::LOAD_CHAR_GIMLI)->Arg(A::LOAD_PET_SABER)->Iterations(5);
+
+}  // namespace

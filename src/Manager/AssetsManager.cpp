@@ -1,0 +1,138 @@
+#include "Manager/AssetsManager.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "platform/Platform.h"
+#include "platform/art/ArtLibrary.h"
+#include "platform/display/BitmapFont.h"
+#include "platform/display/Font.h"
+
+namespace {
+
+using A = AssetsManager;
+
+// Minimum frames: the highest entry each caller indexes, plus one.
+constexpr std::array<A::Entry, 30> CATALOGUE{{
+    {A::BG_START, "BG_START", "MEDIA_BgStart", A::LOAD_STAGE_START, 1},
+
+    {A::BG_SELECT_CHAR_VET, "BG_SELECT_CHAR_VET", "MEDIA_SelectCharScreen", A::LOAD_STAGE_SELECT, 9},
+    {A::CONFIG_POPUP_VET, "CONFIG_POPUP_VET", "MEDIA_ConfigPopup", A::LOAD_STAGE_SELECT, 5},
+    {A::BTN_SELECT_CHAR_VET, "BTN_SELECT_CHAR_VET", "MEDIA_Charbutton", A::LOAD_STAGE_SELECT, 4},
+    {A::BTN_SELECT_PET_VET, "BTN_SELECT_PET_VET", "MEDIA_PetButton", A::LOAD_STAGE_SELECT, 1},
+    {A::CHAR_SELECT_POPUP_VET, "CHAR_SELECT_POPUP_VET", "MEDIA_SelectCharPop", A::LOAD_STAGE_SELECT, 10},
+    {A::SPRITE_STAND_VET, "SPRITE_STAND_VET", "MEDIA_StandCharSheets", A::LOAD_STAGE_SELECT, 14},
+    {A::UPGRADE_POPUP_VET, "UPGRADE_POPUP_VET", "MEDIA_UpgradePopup", A::LOAD_STAGE_SELECT, 5},
+    {A::MINI_FACE_VET, "MINI_FACE_VET", "MEDIA_MiniFace", A::LOAD_STAGE_SELECT, 4},
+    // Background, then the send and cancel buttons, each with an up and a pressed face.
+    {A::RANKING_POPUP_VET, "RANKING_POPUP_VET", "MEDIA_RankingPopup", A::LOAD_STAGE_SELECT, 5},
+
+    {A::STAGE_OFFICE, "STAGE_OFFICE", "MEDIA_OfficeData", A::LOAD_STAGE_GAME, 20},
+    {A::STAGE_HOBBIT_VET, "STAGE_HOBBIT_VET", "MEDIA_Stage_Hobbit", A::LOAD_STAGE_GAME, 31},
+    {A::BTN_SLIDE_VET, "BTN_SLIDE_VET", "MEDIA_BtnSlide", A::LOAD_STAGE_GAME, 2},
+    {A::BTN_JUMP_VET, "BTN_JUMP_VET", "MEDIA_BtnJump", A::LOAD_STAGE_GAME, 2},
+    {A::QUIB_POWER_VET, "QUIB_POWER_VET", "MEDIA_QuibPower", A::LOAD_STAGE_GAME, 8},
+    {A::UI_HP_BAR_VET, "UI_HP_BAR_VET", "MEDIA_HpBar", A::LOAD_STAGE_GAME, 4},
+    {A::UI_DATA_VET, "UI_DATA_VET", "MEDIA_UI_DATA", A::LOAD_STAGE_GAME, 1},
+    {A::BG_POPUP_VET, "BG_POPUP_VET", "MEDIA_PopupBg", A::LOAD_STAGE_GAME, 3},
+    {A::DESKTOP_START_RACE_VET, "DESKTOP_START_RACE_VET", "MEDIA_DESKTOP_START", A::LOAD_STAGE_GAME, 5},
+    {A::ITEM_POINT1_VET, "ITEM_POINT1_VET", "MEDIA_ItemPoint1", A::LOAD_STAGE_GAME, 14},
+    {A::ITEM_POINT2_VET, "ITEM_POINT2_VET", "MEDIA_ItemPoint2", A::LOAD_STAGE_GAME, 14},
+    {A::ITEM_POINT3_VET, "ITEM_POINT3_VET", "MEDIA_ItemPoint3", A::LOAD_STAGE_GAME, 14},
+    {A::ITEM_NP_VET, "ITEM_NP_VET", "MEDIA_ItemNP", A::LOAD_STAGE_GAME, 9},
+    {A::ITEM_HEALTH_VET, "ITEM_HEALTH_VET", "MEDIA_ItemHealth", A::LOAD_STAGE_GAME, 14},
+    {A::BTN_PLAY_AGAIN, "BTN_PLAY_AGAIN", "MEDIA_BtnPlayAgain", A::LOAD_STAGE_GAME, 1},
+
+    {A::SPRITE_QUIB_VET, "SPRITE_QUIB_VET", "MEDIA_QuibSheet", A::LOAD_CHAR_QUIB, 39},
+    {A::SPRITE_VELMA_VET, "SPRITE_VELMA_VET", "MEDIA_VelmaSheet", A::LOAD_CHAR_VELMA, 39},
+    {A::SPRITE_ROBO_VET, "SPRITE_ROBO_VET", "MEDIA_RoboSheet", A::LOAD_CHAR_ROBO, 39},
+    {A::SPRITE_GIMLI_VET, "SPRITE_GIMLI_VET", "MEDIA_GimliSheet", A::LOAD_CHAR_GIMLI, 39},
+    {A::PET_LIGHT_SABER_VET, "PET_LIGHT_SABER_VET", "MEDIA_PetLightSheet", A::LOAD_PET_SABER, 40},
+}};
+
+}  // namespace
+
+std::span<const AssetsManager::Entry> AssetsManager::catalogue() { return CATALOGUE; }
+
+const AssetsManager::Entry* AssetsManager::find(unsigned id) {
+  auto found = std::find_if(CATALOGUE.begin(), CATALOGUE.end(), [id](const Entry& entry) { return entry.id == id; });
+  return found == CATALOGUE.end() ? nullptr : &*found;
+}
+
+AssetsManager& AssetsManager::getInstance() {
+  static AssetsManager instance;
+  return instance;
+}
+
+void AssetsManager::record(art::ArtError error) {
+  if (!firstError) firstError = std::move(error);
+}
+
+void AssetsManager::loadBitmapFont() {
+  const auto& assets = platform::Platform::get().assetsDir();
+  display::BitmapFont::FileError error;
+  auto font = display::BitmapFont::load(assets / BIT_FONT_DATA, assets / BIT_FONT_IMG, error);
+  if (!font) {
+    record({BIT_FONT_FACE, error.file, error.problem});
+    return;
+  }
+  const std::string face = font->faceName();
+  display::FontRegistry::get().add(face, std::move(font));
+}
+
+void AssetsManager::loadData(unsigned group) {
+  std::vector<const Entry*> members;
+  for (const Entry& entry : CATALOGUE) {
+    if (entry.group == group) members.push_back(&entry);
+  }
+  if (members.empty()) return;
+  if (group == LOAD_STAGE_GAME) loadBitmapFont();
+
+  std::vector<art::SymbolRequest> requests;
+  for (const Entry* entry : members) requests.push_back({entry->symbol, entry->minimumFrames});
+  art::ArtLibrary library(platform::Platform::get().assetsDir() / ART_FOLDER);
+  auto built = library.build(requests);
+
+  for (std::size_t index = 0; index < members.size(); ++index) {
+    const unsigned id = members[index]->id;
+    if (built[index].error) {
+      record(*built[index].error);
+      texturesVector.erase(id);
+      if (id == BG_START) textures.erase(id);
+      continue;
+    }
+    if (id == BG_START) {
+      textures[id] = built[index].frames->front();
+    } else {
+      texturesVector[id] = std::move(built[index].frames);
+    }
+  }
+}
+
+display::TextureVectorPtr AssetsManager::getTextureVector(unsigned id, unsigned first, unsigned last) const {
+  auto found = texturesVector.find(id);
+  if (found == texturesVector.end()) return nullptr;
+  if (last == 0) return found->second;
+  // Callers keep to ranges inside the vector; one that strays past its end gets what there is.
+  const display::TextureVector& all = *found->second;
+  auto range = std::make_shared<display::TextureVector>();
+  for (std::size_t entry = first; entry <= last && entry < all.size(); ++entry) range->push_back(all[entry]);
+  return range;
+}
+
+display::TexturePtr AssetsManager::getTexture(unsigned id) const {
+  auto found = textures.find(id);
+  return found == textures.end() ? nullptr : found->second;
+}
+
+void AssetsManager::unloadData() {
+  for (const auto& [id, vector] : texturesVector) {
+    for (const auto& texture : *vector) {
+      if (texture) texture->releaseGpu();
+    }
+  }
+  texturesVector = {};
+  textures = {};
+  firstError.reset();
+}

@@ -1,0 +1,48 @@
+#pragma once
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/art/ArtError.h"
+#include "platform/display/Texture.h"
+
+namespace art {
+
+// A symbol to build and the number of frames the game indexes into: fewer is an error in the art.
+struct SymbolRequest {
+  std::string symbol;
+  std::size_t minimumFrames = 1;
+};
+
+// A built symbol: one texture per frame in frame order, or nothing and the reason.
+struct SymbolBuild {
+  display::TextureVectorPtr frames;
+  std::optional<ArtError> error;
+};
+
+// The game's art library: one SVG file per symbol in one folder (<folder>/<symbol>.svg), turned into
+// textures. Building spreads the frames over worker threads and returns once every texture is made;
+// GPU copies are made later, on the frame thread, by the renderer.
+class ArtLibrary {
+ public:
+  static constexpr const char* FILE_EXTENSION = ".svg";
+  static constexpr unsigned MAX_WORKERS = 8;
+  // Work is cut into about this many jobs per worker, so threads that finish early take more.
+  static constexpr unsigned JOBS_PER_WORKER = 3;
+
+  explicit ArtLibrary(std::filesystem::path folder, unsigned workers = defaultWorkers());
+
+  static unsigned defaultWorkers();
+  std::filesystem::path fileOf(const std::string& symbol) const;
+
+  // Every requested symbol, in request order; one that fails has no frames and carries its error.
+  std::vector<SymbolBuild> build(const std::vector<SymbolRequest>& requests) const;
+  SymbolBuild build(const SymbolRequest& request) const;
+
+ private:
+  std::filesystem::path artFolder;
+  unsigned workerCount;
+};
+
+}  // namespace art

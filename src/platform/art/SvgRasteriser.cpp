@@ -1,0 +1,113 @@
+#include "platform/art/SvgRasteriser.h"
+
+#include <cairo.h>
+#include <librsvg/rsvg.h>
+
+#include <vector>
+
+namespace art {
+
+struct SvgRasteriser::Handle {
+  RsvgHandle* handle = nullptr;
+  ~Handle() {
+    if (handle) g_object_unref(handle);
+  }
+};
+
+namespace {
+
+std::string takeMessage(GError* error, const char* fallback) {
+  if (!error) return fallback;
+  std::string message = error->message ? error->message : fallback;
+  g_error_free(error);
+  return message;
+}
+
+}  // namespace
+
+SvgRasteriser::SvgRasteriser(std::unique_ptr<Handle> handle) : svg(std::move(handle)) {}
+SvgRasteriser::~SvgRasteriser() = default;
+
+std::unique_ptr<SvgRasteriser> SvgRasteriser::open(const std::filesystem::path& file, std::string& error) {
+  GError* failure = nullptr;
+  GFile* source = g_file_new_for_path(file.c_str());
+  RsvgHandle* handle = rsvg_handle_new_from_gfile_sync(source, RSVG_HANDLE_FLAGS_NONE, nullptr, &failure);
+  g_object_unref(source);
+  if (!handle) {
+    error = "the SVG library cannot read it: " + takeMessage(failure, "unknown error");
+    return nullptr;
+  }
+  auto owned = std::make_unique<Handle>();
+  owned->handle = handle;
+  rsvg_handle_set_dpi(handle, 96);
+  return std::unique_ptr<SvgRasteriser>(new SvgRasteriser(std::move(owned)));
+}
+
+std::unique_ptr<SvgRasteriser> SvgRasteriser::openText(const std::string& svg, const std::filesystem::path& file,
+                                                       std::string& error) {
+  GError* failure = nullptr;
+  GFile* base = g_file_new_for_path(file.c_str());
+  GInputStream* stream = g_memory_input_stream_new_from_data(svg.data(), static_cast<gssize>(svg.size()), nullptr);
+  RsvgHandle* handle = rsvg_handle_new_from_stream_sync(stream, base, RSVG_HANDLE_FLAGS_NONE, nullptr, &failure);
+  g_object_unref(stream);
+  g_object_unref(base);
+  if (!handle) {
+    error = "the SVG library cannot read it: " + takeMessage(failure, "unknown error");
+    return nullptr;
+  }
+  auto owned = std::make_unique<Handle>();
+  owned->handle = handle;
+  rsvg_handle_set_dpi(handle, 96);
+  return std::unique_ptr<SvgRasteriser>(new SvgRasteriser(std::move(owned)));
+}
+
+std::uint32_t SvgRasteriser::unpremultiply(std::uint32_t pixel) {
+  std::uint32_t alpha = pixel >> 24;
+  if (alpha == 0) return 0;
+  if (alpha == 0xff) return pixel;
+  auto channel = [&](int shift) {
+    std::uint32_t value = (pixel >> shift) & 0xff;
+    std::uint32_t straight = (value * 0xff + alpha / 2) / alpha;
+    return (straight > 0xff ? 0xffu : straight) << shift;
+  };
+  return (alpha << 24) | channel(16) | channel(8) | channel(0);
+}
+
+display::TexturePtr SvgRasteriser::render(std::size_t frameNumber, const FrameSize& size, double documentWidth,
+                                          double documentHeight, std::string& error) const {
+  const int width = size.pixelWidth();
+  const int height = size.pixelHeight();
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    error = std::string("cannot make a bitmap for it: ") + cairo_status_to_string(cairo_surface_status(surface));
+    cairo_surface_destroy(surface);
+    return nullptr;
+  }
+  // A new image surface is already cleared to transparent.
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_BEST);
+  const RsvgRectangle viewport{0, 0, documentWidth > 0 ? documentWidth : size.width,
+                               documentHeight > 0 ? documentHeight : size.height};
+  const std::string layer = "#" + ArtDocument::frameId(frameNumber);
+  GError* failure = nullptr;
+  const bool drawn = rsvg_handle_render_layer(svg->handle, cr, layer.c_str(), &viewport, &failure);
+  cairo_destroy(cr);
+  if (!drawn) {
+    error = ArtDocument::frameId(frameNumber) + " cannot be drawn: " + takeMessage(failure, "unknown error");
+    cairo_surface_destroy(surface);
+    return nullptr;
+  }
+  cairo_surface_flush(surface);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  for (int row = 0; row < height; ++row) {
+    const auto* line = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(row) * stride);
+    std::uint32_t* out = pixels.data() + static_cast<std::size_t>(row) * width;
+    for (int column = 0; column < width; ++column) out[column] = unpremultiply(line[column]);
+  }
+  cairo_surface_destroy(surface);
+  return std::make_shared<display::Texture>(width, height, std::move(pixels));
+}
+
+}  // namespace art

@@ -1,0 +1,197 @@
+#include "platform/audio/sdl/SdlMixerAudioDevice.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+
+void SdlMixerAudioDevice::ChunkDeleter::operator()(Mix_Chunk* chunk) const { Mix_FreeChunk(chunk); }
+
+std::unique_ptr<SdlMixerAudioDevice> SdlMixerAudioDevice::open(std::string& error) {
+  if (Mix_QuerySpec(nullptr, nullptr, nullptr) != 0) {
+    error = "the mixer is already open";
+    return nullptr;
+  }
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    error = std::string("cannot start audio: ") + SDL_GetError();
+    return nullptr;
+  }
+  // Without Ogg support each Ogg clip fails to load and is reported on its own; WAV still plays.
+  Mix_Init(MIX_INIT_OGG);
+  // No format change allowed: SDL converts for the card, and the mixer always works in this format.
+  if (Mix_OpenAudioDevice(SAMPLE_RATE, AUDIO_S16SYS, OUTPUT_CHANNELS, BUFFER_FRAMES, nullptr, 0) != 0) {
+    error = std::string("cannot open the audio device: ") + Mix_GetError();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return nullptr;
+  }
+  int frequency = 0, outputChannels = 0;
+  Uint16 format = 0;
+  Mix_QuerySpec(&frequency, &format, &outputChannels);
+  Mix_AllocateChannels(MIXING_CHANNELS);
+  int frameBytes = static_cast<int>(SDL_AUDIO_BITSIZE(format) / 8) * outputChannels;
+  return std::make_unique<SdlMixerAudioDevice>(OpenKey{}, frequency, frameBytes);
+}
+
+SdlMixerAudioDevice::SdlMixerAudioDevice(OpenKey, int sampleRate, int bytesPerFrame)
+    : rate(sampleRate), frameBytes(bytesPerFrame) {}
+
+SdlMixerAudioDevice::~SdlMixerAudioDevice() {
+  Mix_SetPostMix(nullptr, nullptr);
+  Mix_HaltChannel(-1);
+  // Views point into the decoded clips, so they go first.
+  views.clear();
+  clips.clear();
+  decoded.clear();
+  Mix_CloseAudio();
+  Mix_Quit();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+AudioDevice::Clip SdlMixerAudioDevice::loadClip(const std::filesystem::path& file, std::string& error) {
+  std::string key = file.lexically_normal().string();
+  auto known = decoded.find(key);
+  if (known == decoded.end()) {
+    Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
+    if (!chunk) {
+      error = Mix_GetError();
+      return NO_CLIP;
+    }
+    DecodedClip clip(chunk, ChunkDeleter{});
+    if (chunk->alen < static_cast<Uint32>(frameBytes)) {
+      error = file.filename().string() + " holds no sound";
+      return NO_CLIP;
+    }
+    known = decoded.emplace(key, std::move(clip)).first;
+  }
+  Clip clip = nextClip++;
+  clips[clip] = known->second;
+  return clip;
+}
+
+void SdlMixerAudioDevice::releaseClip(Clip clip) {
+  // The decoded samples stay with the file, so a play still going is not cut off.
+  clips.erase(clip);
+}
+
+int SdlMixerAudioDevice::slotOf(Channel channel) const {
+  if (channel == NO_CHANNEL) return -1;
+  for (int slot = 0; slot < MIXING_CHANNELS; ++slot) {
+    if (channels[slot].handle == channel) return slot;
+  }
+  return -1;
+}
+
+void SdlMixerAudioDevice::dropIdleViews() {
+  for (auto view = views.begin(); view != views.end();) {
+    bool inUse = false;
+    for (int slot = 0; slot < MIXING_CHANNELS && !inUse; ++slot) {
+      inUse = channels[slot].view == view->second.get() && Mix_Playing(slot);
+    }
+    view = inUse ? std::next(view) : views.erase(view);
+  }
+}
+
+Mix_Chunk* SdlMixerAudioDevice::viewFrom(Mix_Chunk* clip, std::uint64_t startFrame) {
+  auto key = std::make_pair(clip, startFrame);
+  auto known = views.find(key);
+  if (known != views.end()) return known->second.get();
+  std::uint64_t skip = startFrame * static_cast<std::uint64_t>(frameBytes);
+  // The view borrows the decoded samples; freeing it leaves them alone.
+  Mix_Chunk* view = Mix_QuickLoad_RAW(clip->abuf + skip, static_cast<Uint32>(clip->alen - skip));
+  if (!view) return nullptr;
+  return views.emplace(key, ChunkPtr(view)).first->second.get();
+}
+
+AudioDevice::Channel SdlMixerAudioDevice::play(Clip clip, int startMs, int loops, double volume, std::string& error) {
+  auto found = clips.find(clip);
+  if (found == clips.end()) {
+    error = "no clip " + std::to_string(clip);
+    return NO_CHANNEL;
+  }
+  Mix_Chunk* chunk = found->second.get();
+  std::uint64_t clipFrames = chunk->alen / static_cast<Uint32>(frameBytes);
+  auto startFrame = static_cast<std::uint64_t>(std::llround(std::max(startMs, 0) * static_cast<double>(rate) / 1000.0));
+  if (startMs < 0 || startFrame >= clipFrames) {
+    error = "start " + std::to_string(startMs) + " ms is outside the clip (" +
+            std::to_string(clipFrames * 1000 / static_cast<std::uint64_t>(rate)) + " ms)";
+    return NO_CHANNEL;
+  }
+  if (loops < 0) {
+    error = "negative loop count";
+    return NO_CHANNEL;
+  }
+  int slot = 0;
+  while (slot < MIXING_CHANNELS && Mix_Playing(slot)) ++slot;
+  if (slot == MIXING_CHANNELS) {
+    error = "no free channel";
+    return NO_CHANNEL;
+  }
+  dropIdleViews();
+  Mix_Chunk* view = viewFrom(chunk, startFrame);
+  if (!view) {
+    error = Mix_GetError();
+    return NO_CHANNEL;
+  }
+
+  // The slot is idle, so the mixer does not touch its state until the play below starts it, and the
+  // counting effect stays registered: the mixer only drops effects when a play ends.
+  ChannelState& state = channels[slot];
+  state.handle = nextChannel++;
+  state.view = view;
+  state.startFrame = startFrame;
+  state.spanFrames = clipFrames - startFrame;
+  state.loops = loops;
+  state.mixedBytes.store(0);
+  Mix_Volume(slot, static_cast<int>(std::lround(std::clamp(volume, 0.0, 1.0) * MIX_MAX_VOLUME)));
+  if (Mix_RegisterEffect(slot, countMixed, nullptr, &state) == 0 || Mix_PlayChannel(slot, view, loops) < 0) {
+    error = Mix_GetError();
+    Mix_UnregisterAllEffects(slot);
+    state.handle = NO_CHANNEL;
+    return NO_CHANNEL;
+  }
+  return state.handle;
+}
+
+void SdlMixerAudioDevice::stop(Channel channel) {
+  int slot = slotOf(channel);
+  if (slot >= 0 && Mix_Playing(slot)) Mix_HaltChannel(slot);
+}
+
+double SdlMixerAudioDevice::position(Channel channel) {
+  int slot = slotOf(channel);
+  if (slot < 0) return 0;
+  const ChannelState& state = channels[slot];
+  std::uint64_t frames = state.mixedBytes.load() / static_cast<std::uint64_t>(frameBytes);
+  std::uint64_t total = state.spanFrames * (static_cast<std::uint64_t>(state.loops) + 1);
+  std::uint64_t at = frames >= total ? state.startFrame + state.spanFrames : state.startFrame + frames % state.spanFrames;
+  return static_cast<double>(at) * 1000.0 / rate;
+}
+
+bool SdlMixerAudioDevice::isPlaying(Channel channel) {
+  int slot = slotOf(channel);
+  return slot >= 0 && Mix_Playing(slot);
+}
+
+void SdlMixerAudioDevice::countMixed(int, void*, int length, void* state) {
+  static_cast<ChannelState*>(state)->mixedBytes.fetch_add(static_cast<std::uint64_t>(length), std::memory_order_relaxed);
+}
+
+void SdlMixerAudioDevice::observeMix(void* device, std::uint8_t* stream, int length) {
+  auto* self = static_cast<SdlMixerAudioDevice*>(device);
+  if (self->observer) {
+    self->observer({reinterpret_cast<const std::int16_t*>(stream), static_cast<std::size_t>(length) / sizeof(std::int16_t)});
+  }
+}
+
+void SdlMixerAudioDevice::setMixObserver(MixObserver newObserver) {
+  // Unhooked first, so the audio thread never sees the function while it changes.
+  Mix_SetPostMix(nullptr, nullptr);
+  observer = std::move(newObserver);
+  if (observer) Mix_SetPostMix(observeMix, this);
+}
+
+}  // namespace platform

@@ -1,0 +1,90 @@
+#pragma once
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "platform/audio/AudioDevice.h"
+
+struct Mix_Chunk;
+
+namespace platform {
+
+// Plays clips through SDL2_mixer. Every clip is decoded into memory once per file, and every play goes
+// through a mixer channel of its own, so the same effect started twice sounds twice. A play from an
+// offset is a chunk whose samples begin at that offset, which makes the mixer's own looping restart
+// each repetition from the offset. Positions come from the bytes the mixer has taken from each
+// channel, so they are exact to the sample rather than to a timer.
+class SdlMixerAudioDevice final : public AudioDevice {
+ public:
+  static constexpr int SAMPLE_RATE = 44100;
+  static constexpr int OUTPUT_CHANNELS = 2;
+  // 512 frames at 44.1 kHz: a new effect reaches the mix within about 12 ms.
+  static constexpr int BUFFER_FRAMES = 512;
+  static constexpr int MIXING_CHANNELS = 32;
+
+  // Nothing, with the reason in error, when no audio device can be opened. The mixer is one per
+  // process: a second device can not be open at the same time.
+  static std::unique_ptr<SdlMixerAudioDevice> open(std::string& error);
+
+  class OpenKey {
+    OpenKey() = default;
+    friend class SdlMixerAudioDevice;
+  };
+  SdlMixerAudioDevice(OpenKey, int rate, int frameBytes);
+  ~SdlMixerAudioDevice() override;
+  SdlMixerAudioDevice(const SdlMixerAudioDevice&) = delete;
+  SdlMixerAudioDevice& operator=(const SdlMixerAudioDevice&) = delete;
+
+  Clip loadClip(const std::filesystem::path& file, std::string& error) override;
+  void releaseClip(Clip clip) override;
+  Channel play(Clip clip, int startMs, int loops, double volume, std::string& error) override;
+  void stop(Channel channel) override;
+  double position(Channel channel) override;
+  bool isPlaying(Channel channel) override;
+
+  // Sees every buffer of mixed output (interleaved 16-bit stereo), on the audio thread; an empty
+  // function detaches it. For meters and latency measurements.
+  using MixObserver = std::function<void(std::span<const std::int16_t> samples)>;
+  void setMixObserver(MixObserver observer);
+
+  int sampleRate() const { return rate; }
+
+ private:
+  struct ChunkDeleter {
+    void operator()(Mix_Chunk* chunk) const;
+  };
+  using ChunkPtr = std::unique_ptr<Mix_Chunk, ChunkDeleter>;
+  using DecodedClip = std::shared_ptr<Mix_Chunk>;
+  // What one mixer channel is playing; the mixer thread only adds to mixedBytes.
+  struct ChannelState {
+    Channel handle = NO_CHANNEL;
+    Mix_Chunk* view = nullptr;
+    std::uint64_t startFrame = 0;
+    std::uint64_t spanFrames = 0;
+    int loops = 0;
+    std::atomic<std::uint64_t> mixedBytes{0};
+  };
+
+  static void countMixed(int channel, void* stream, int length, void* state);
+  static void observeMix(void* device, std::uint8_t* stream, int length);
+  int slotOf(Channel channel) const;
+  Mix_Chunk* viewFrom(Mix_Chunk* clip, std::uint64_t startFrame);
+  void dropIdleViews();
+
+  int rate;
+  int frameBytes;
+  std::map<std::string, DecodedClip> decoded;  // by file, for the life of the device
+  std::map<Clip, DecodedClip> clips;
+  std::map<std::pair<Mix_Chunk*, std::uint64_t>, ChunkPtr> views;  // by decoded chunk and start frame
+  std::array<ChannelState, MIXING_CHANNELS> channels;
+  Clip nextClip = 0;
+  Channel nextChannel = 0;
+  MixObserver observer;
+};
+
+}  // namespace platform

@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <thread>
+
+#include "helpers/GameProcess.h"
+#include "platform/audio/ClipInfo.h"
+#include "platform/audio/ToneClip.h"
+#include "platform/audio/sdl/SdlMixerAudioDevice.h"
+
+using platform::AudioDevice;
+using platform::SdlMixerAudioDevice;
+
+namespace {
+
+// The mixer thread runs on its own; these wait for what it must eventually do, never for a set time.
+bool eventually(const std::function<bool()>& condition) {
+  auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > giveUp) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+struct SdlMixerDeviceTest : ::testing::Test {
+  void SetUp() override {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::string error;
+    device = SdlMixerAudioDevice::open(error);
+    ASSERT_TRUE(device) << error;
+  }
+  AudioDevice::Clip load(const std::filesystem::path& file) {
+    std::string error;
+    auto clip = device->loadClip(file, error);
+    EXPECT_NE(clip, AudioDevice::NO_CLIP) << error;
+    return clip;
+  }
+  AudioDevice::Channel play(AudioDevice::Clip clip, int startMs, int loops) {
+    std::string error;
+    auto channel = device->play(clip, startMs, loops, 1, error);
+    EXPECT_NE(channel, AudioDevice::NO_CHANNEL) << error;
+    return channel;
+  }
+
+  testing_support::TempDir dir;
+  std::unique_ptr<SdlMixerAudioDevice> device;
+};
+
+TEST_F(SdlMixerDeviceTest, PlaysFromTheOffsetItsPositionAdvancesAndStopHoldsIt) {
+  testing_support::writeToneClipMs(dir / "Tone.ogg", 2000);
+  auto channel = play(load(dir / "Tone.ogg"), 150, 0);
+  EXPECT_TRUE(device->isPlaying(channel));
+  EXPECT_GE(device->position(channel), 150);
+  ASSERT_TRUE(eventually([&] { return device->position(channel) > 250; }));
+  device->stop(channel);
+  EXPECT_FALSE(device->isPlaying(channel));
+  double stoppedAt = device->position(channel);
+  EXPECT_LT(stoppedAt, 2000);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(device->position(channel), stoppedAt);
+
+  std::string error;
+  EXPECT_EQ(device->loadClip(dir / "missing.ogg", error), AudioDevice::NO_CLIP);
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(SdlMixerAudioDevice::open(error), nullptr);
+  EXPECT_EQ(error, "the mixer is already open");
+}
+
+TEST_F(SdlMixerDeviceTest, TheSameClipTwiceSoundsTwiceAndEachRepetitionRestartsFromTheOffset) {
+  testing_support::writeToneClipMs(dir / "Short.ogg", 100);
+  auto clip = load(dir / "Short.ogg");
+  auto first = play(clip, 50, 3);
+  auto second = play(clip, 50, 3);
+  ASSERT_NE(first, second);
+  EXPECT_TRUE(device->isPlaying(first));
+  EXPECT_TRUE(device->isPlaying(second));
+
+  double lowest = 100, previous = 0;
+  int wraps = 0;
+  ASSERT_TRUE(eventually([&] {
+    double at = device->position(first);
+    lowest = std::min(lowest, at);
+    if (at < previous) ++wraps;
+    previous = at;
+    return !device->isPlaying(first);
+  }));
+  EXPECT_GE(lowest, 50);
+  EXPECT_GE(wraps, 1);
+  EXPECT_EQ(device->position(first), 100);  // played out: the clip's end
+  ASSERT_TRUE(eventually([&] { return !device->isPlaying(second); }));
+  // Stopping a play that has ended touches nothing that plays now.
+  auto third = play(clip, 0, 0);
+  device->stop(first);
+  EXPECT_TRUE(device->isPlaying(third));
+}
+
+TEST_F(SdlMixerDeviceTest, TheShippedClipsDecodeToTheLengthTheirHeadersGive) {
+  std::filesystem::path sounds = std::filesystem::path(QUIB_SOURCE_DIR) / "assets" / "sounds";
+  std::vector<std::filesystem::path> clips;
+  for (const auto& entry : std::filesystem::directory_iterator(sounds)) {
+    if (entry.path().extension() == ".ogg") clips.push_back(entry.path());
+  }
+  if (clips.empty()) GTEST_SKIP() << "no clips in " << sounds;
+  for (const auto& file : clips) {
+    std::string error;
+    auto info = platform::ClipInfo::read(file, error);
+    ASSERT_TRUE(info) << file << ": " << error;
+    auto clip = load(file);
+    // Played from just before the end: it plays out, and its end is where the header says.
+    auto channel = play(clip, static_cast<int>(info->lengthMs()) - 20, 0);
+    ASSERT_TRUE(eventually([&] { return !device->isPlaying(channel); })) << file;
+    EXPECT_NEAR(device->position(channel), info->lengthMs(), 1.0) << file;
+    EXPECT_EQ(device->play(clip, static_cast<int>(info->lengthMs()) + 1, 0, 1, error), AudioDevice::NO_CHANNEL);
+  }
+}
+
+}  // namespace
