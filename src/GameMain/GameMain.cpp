@@ -4,10 +4,12 @@
 #include "Manager/AssetsManager.h"
 #include "Manager/MusicManager.h"
 #include "Manager/SoundManager.h"
+#include "Screens/ScreenSelect.h"
 
 GameMain::GameMain() {
   name = "GameMain";
   instance = this;
+  registerScreen(SCREEN_SELECT_CHARACTER, [](GameMain& root) { return std::make_unique<ScreenSelect>(root); });
 }
 
 GameMain::~GameMain() {

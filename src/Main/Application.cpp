@@ -65,6 +65,8 @@ Application::~Application() {
   if (stage) stage->dispose();
   // The mixer closes before the runtime shuts SDL down underneath it.
   platform::Platform::get().setAudio(nullptr);
+  // Likewise the vector font's faces, which SDL_ttf can only free while it is still running.
+  display::FontRegistry::get().clear();
 }
 
 bool Application::prepare(std::string& error, int& status) {
@@ -136,6 +138,8 @@ int Application::run() {
   textEntry = std::make_unique<display::TextEntry>(*stage);
   entry = std::make_shared<Main>();
   stage->addScene(entry);
+  // Chosen before the first screen is built, so the hub shows this hero too.
+  if (options.hero) GameData::getInstance().charSelected = *options.hero;
   // --- art: the start image, then every group (built inside setUp); art that fails ends the start-up.
   display::TexturePtr startImage = buildStartImage(error);
   if (!startImage) {
@@ -156,7 +160,6 @@ int Application::run() {
   // --- end art
   if (GameData::getInstance().isMobile()) runtime->keepScreenAwake();
   GameMain* root = entry->root();
-  if (options.hero) GameData::getInstance().charSelected = *options.hero;
   if (options.rankingUrl) GameData::getInstance().setRankingServer(*options.rankingUrl);
   if (options.screen) {
     if (*options.screen == GameMain::SCREEN_PLAY_GAME) MusicManager::getInstance().stopMusic();

@@ -1,6 +1,7 @@
 #include "platform/display/TextInput.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/display/Container.h"
 #include "platform/display/RenderQueue.h"
@@ -76,11 +77,29 @@ bool shownOnStage(const DisplayObject* object) {
   return true;
 }
 
+// A white disc with a soft edge, tinted when drawn.
+std::shared_ptr<Texture> makeDot() {
+  constexpr int side = TextInput::MASK_DOT_PIXELS;
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(side) * side);
+  const float radius = side / 2.0f;
+  for (int row = 0; row < side; ++row) {
+    for (int col = 0; col < side; ++col) {
+      const float dx = col + 0.5f - radius;
+      const float dy = row + 0.5f - radius;
+      const float coverage = std::clamp(radius - std::sqrt(dx * dx + dy * dy) + 0.5f, 0.0f, 1.0f);
+      pixels[static_cast<std::size_t>(row) * side + col] =
+          (static_cast<std::uint32_t>(coverage * 255.0f + 0.5f) << 24) | 0xffffffu;
+    }
+  }
+  return std::make_shared<Texture>(side, side, std::move(pixels));
+}
+
 }  // namespace
 
 TextInput::TextInput(float width, float height, std::string fontName, float fontSize, std::uint32_t rgb)
     : boxWidth(width), boxHeight(height), font(std::move(fontName)), size(fontSize), colour(rgb & 0xffffff),
-      caretTexture(std::make_shared<Texture>(1, 1, std::vector<std::uint32_t>{0xffffffffu})) {
+      caretTexture(std::make_shared<Texture>(1, 1, std::vector<std::uint32_t>{0xffffffffu})),
+      dotTexture(makeDot()) {
   addEnterFrame([this] {
     followAnchor();
     ++blinkCount;
@@ -193,13 +212,9 @@ void TextInput::changed() {
   layoutDirty = true;
 }
 
-std::string TextInput::shownText(std::size_t upTo) const {
+std::string TextInput::textUpTo(std::size_t upTo) const {
   std::string shown;
   upTo = std::min(upTo, characters.size());
-  if (password) {
-    for (std::size_t i = 0; i < upTo; ++i) shown += MASK_CHARACTER;
-    return shown;
-  }
   for (std::size_t i = 0; i < upTo; ++i) encodeTo(shown, characters[i]);
   return shown;
 }
@@ -221,25 +236,28 @@ void TextInput::render(RenderQueue& queue, const Transform&, float parentAlpha) 
   renderSelf(queue, anchor->globalTransform(), parentAlpha * alpha);
 }
 
-void TextInput::renderSelf(RenderQueue& queue, const Transform& transform, float alphaValue) const {
-  Font* face = FontRegistry::get().find(font);
-  if (!face) return;
-  const float room = std::max(0.0f, boxWidth - 2 * TEXT_INSET);
-  if (layoutDirty) {
-    layoutDirty = false;
-    textLayout = face->layout(shownText(characters.size()), size, 0xff000000u | colour, 0);
-    caretX = caret >= characters.size() ? textLayout.width : face->layout(shownText(caret), size, 0xff000000u, 0).width;
-    // Keep the caret inside the box, and no empty room at the right while text lies left of the box.
-    if (caretX - scroll > room) scroll = caretX - room;
-    if (caretX < scroll) scroll = caretX;
-    scroll = std::clamp(scroll, 0.0f, std::max(0.0f, textLayout.width - room));
-    if (caretX - scroll > room) scroll = caretX - room;
+void TextInput::layOut(Font& face) const {
+  layoutDirty = false;
+  textLayout = {};
+  if (password) {
+    caretX = static_cast<float>(caret) * size * MASK_ADVANCE;
+    textLayout.width = static_cast<float>(characters.size()) * size * MASK_ADVANCE;
+  } else {
+    textLayout = face.layout(utf8, size, 0xff000000u | colour, 0);
+    caretX = caret >= characters.size() ? textLayout.width : face.layout(textUpTo(caret), size, 0xff000000u, 0).width;
   }
-  const float lineHeight = textLayout.height > 0 ? textLayout.height : size * 1.2f;
-  const float top = (boxHeight - lineHeight) / 2;
-  const float left = TEXT_INSET - scroll;
+  // Keep the caret inside the box, and no empty room at the right while text lies left of the box.
+  const float room = std::max(0.0f, boxWidth - 2 * TEXT_INSET);
+  if (caretX - scroll > room) scroll = caretX - room;
+  if (caretX < scroll) scroll = caretX;
+  scroll = std::clamp(scroll, 0.0f, std::max(0.0f, textLayout.width - room));
+  if (caretX - scroll > room) scroll = caretX - room;
+}
+
+void TextInput::renderText(RenderQueue& queue, const Transform& transform, float alphaValue, float left,
+                           float top) const {
   const float clipLeft = TEXT_INSET;
-  const float clipRight = TEXT_INSET + room;
+  const float clipRight = boxWidth - TEXT_INSET;
   for (DrawCommand quad : textLayout.quads) {
     const float dx = left + quad.destination.x;
     const float dw = quad.destination.width;
@@ -254,12 +272,44 @@ void TextInput::renderSelf(RenderQueue& queue, const Transform& transform, float
     quad.alpha *= alphaValue;
     queue.push(quad);
   }
+}
+
+void TextInput::renderMask(RenderQueue& queue, const Transform& transform, float alphaValue, float left) const {
+  const float advance = size * MASK_ADVANCE;
+  const float dot = size * MASK_DOT;
+  for (std::size_t i = 0; i < characters.size(); ++i) {
+    const float dotLeft = left + static_cast<float>(i) * advance + (advance - dot) / 2;
+    // Only whole dots are drawn; a dot cut by the box edge waits until it scrolls in.
+    if (dotLeft < TEXT_INSET || dotLeft + dot > boxWidth - TEXT_INSET) continue;
+    DrawCommand quad;
+    quad.texture = dotTexture.get();
+    quad.source = {0, 0, static_cast<float>(MASK_DOT_PIXELS), static_cast<float>(MASK_DOT_PIXELS)};
+    Point at = transform.apply({dotLeft, (boxHeight - dot) / 2});
+    quad.destination = {at.x, at.y, dot * transform.sx, dot * transform.sy};
+    quad.tint = 0xff000000u | colour;
+    quad.alpha = alphaValue;
+    queue.push(quad);
+  }
+}
+
+void TextInput::renderSelf(RenderQueue& queue, const Transform& transform, float alphaValue) const {
+  Font* face = FontRegistry::get().find(font);
+  if (!face) return;
+  if (layoutDirty) layOut(*face);
+  const float lineHeight = textLayout.height > 0 ? textLayout.height : size * 1.2f;
+  const float top = (boxHeight - lineHeight) / 2;
+  const float left = TEXT_INSET - scroll;
+  if (password) {
+    renderMask(queue, transform, alphaValue, left);
+  } else {
+    renderText(queue, transform, alphaValue, left, top);
+  }
   const bool caretOn = focused && (blinkCount / CARET_BLINK_FRAMES) % 2 == 0;
   if (!caretOn) return;
   DrawCommand bar;
   bar.texture = caretTexture.get();
   bar.source = {0, 0, 1, 1};
-  const float caretLeft = std::clamp(left + caretX, clipLeft, clipRight);
+  const float caretLeft = std::clamp(left + caretX, TEXT_INSET, boxWidth - TEXT_INSET);
   Point at = transform.apply({caretLeft, top});
   bar.destination = {at.x, at.y, CARET_WIDTH * transform.sx, lineHeight * transform.sy};
   bar.tint = 0xff000000u | colour;

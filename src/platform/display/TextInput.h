@@ -19,7 +19,10 @@ class TextInput : public DisplayObject {
   static constexpr float CARET_WIDTH = 1.5f;
   static constexpr unsigned CARET_BLINK_FRAMES = 15;
   static constexpr float TEXT_INSET = 2;
-  static constexpr std::string_view MASK_CHARACTER = "\u2022";
+  // A password shows a dot per character, sized by the font size.
+  static constexpr float MASK_DOT = 0.55f;
+  static constexpr float MASK_ADVANCE = 0.8f;
+  static constexpr int MASK_DOT_PIXELS = 24;
 
   enum class Edit { BACKSPACE, DELETE, LEFT, RIGHT, HOME, END };
 
@@ -31,7 +34,7 @@ class TextInput : public DisplayObject {
   // The most characters (code points) the field holds; 0 for no limit.
   void setMaxLength(std::size_t characters);
   std::size_t maxLength() const { return limit; }
-  // Shows a bullet per character instead of the text.
+  // Shows a dot per character instead of the text.
   bool password = false;
 
   void follow(const std::shared_ptr<DisplayObject>& anchor);
@@ -62,7 +65,10 @@ class TextInput : public DisplayObject {
  private:
   bool anchorShown() const;
   void changed();
-  std::string shownText(std::size_t upTo) const;
+  std::string textUpTo(std::size_t upTo) const;
+  void layOut(Font& face) const;
+  void renderText(RenderQueue& queue, const Transform& transform, float alpha, float left, float top) const;
+  void renderMask(RenderQueue& queue, const Transform& transform, float alpha, float left) const;
 
   float boxWidth;
   float boxHeight;
@@ -77,6 +83,7 @@ class TextInput : public DisplayObject {
   unsigned blinkCount = 0;
   std::weak_ptr<DisplayObject> anchorObject;
   std::shared_ptr<Texture> caretTexture;
+  std::shared_ptr<Texture> dotTexture;
 
   mutable bool layoutDirty = true;
   mutable TextLayout textLayout;

@@ -31,6 +31,8 @@ TTF_Font* TtfFont::face(int pixelSize) {
   TTF_Font* opened = TTF_OpenFont(path.string().c_str(), pixelSize);
   if (!opened) return nullptr;
   TTF_SetFontHinting(opened, TTF_HINTING_LIGHT);
+  // Wrapped text is the menus' messages and mottos, which stand centred in their boxes.
+  TTF_SetFontWrappedAlign(opened, TTF_WRAPPED_ALIGN_CENTER);
   faces.emplace(pixelSize, opened);
   return opened;
 }

@@ -1,0 +1,21 @@
+#pragma once
+#include <string_view>
+#include <vector>
+
+#include "automation/Json.h"
+#include "platform/display/Container.h"
+
+// A display container shown over a screen or over another popup. While it is shown it takes every
+// touch on the canvas, so nothing beneath it reacts, whatever the size of its own picture.
+class ModalPopup : public display::Container {
+ public:
+  // The class name the trace lists.
+  virtual std::string_view popupName() const = 0;
+  // The popup's own fields for the trace, when it has any worth following.
+  virtual void trace(automation::Json& out) const { (void)out; }
+
+  display::DisplayObject* hitTest(display::Point inParent) override;
+
+  // The popups in the tree under root, bottom to top.
+  static std::vector<const ModalPopup*> openUnder(const display::Container& root);
+};

@@ -1,0 +1,154 @@
+#include "Screens/PopupSendRanking.h"
+
+#include "GameData/GameData.h"
+#include "GameMain/GameMain.h"
+#include "Manager/AssetsManager.h"
+#include "Module/MenuParts.h"
+#include "platform/display/Stage.h"
+#include "util/TextLength.h"
+
+namespace {
+
+bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool isAsciiAlnum(char c) { return isAsciiLetter(c) || (c >= '0' && c <= '9'); }
+bool isNameCharacter(char c) { return isAsciiAlnum(c) || c == '-' || c == '.' || c == '_'; }
+
+// One letter or digit, then any of letters, digits, '-', '.', '_'.
+bool isName(std::string_view text) {
+  if (text.empty() || !isAsciiAlnum(text.front())) return false;
+  for (char c : text) {
+    if (!isNameCharacter(c)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+PopupSendRanking::PopupSendRanking(std::function<void(bool)> callback) : closeCallback(std::move(callback)) {
+  name = "PopupSendRanking";
+  const unsigned art = AssetsManager::RANKING_POPUP_VET;
+  bgImage = std::make_shared<display::Image>(MenuParts::texture(art, 0));
+  addChild(bgImage);
+  btnSend = std::make_shared<display::Button>(MenuParts::texture(art, 1), MenuParts::texture(art, 2));
+  btnSend->name = "btnSend";
+  btnSend->x = 240;
+  btnSend->y = 246;
+  addChild(btnSend);
+  btnCancel = std::make_shared<display::Button>(MenuParts::texture(art, 3), MenuParts::texture(art, 4));
+  btnCancel->name = "btnCancel";
+  btnCancel->x = 40;
+  btnCancel->y = 246;
+  addChild(btnCancel);
+
+  txtEmail = makeField("txtEmail", EMAIL_Y, MAX_EMAIL);
+  txtPass = makeField("txtPass", PASSWORD_Y, MAX_PASSWORD);
+  txtPass->password = true;
+  txtNick = makeField("txtNick", NICK_Y, MAX_NICK);
+
+  if (GameMain* root = GameMain::getInstance(); root && root->stage()) {
+    overlayLayer = std::static_pointer_cast<display::Container>(root->stage()->overlay().shared_from_this());
+  }
+  putOverlay();
+  MenuParts::onRelease(*btnSend, [this] { sendScore(); });
+  MenuParts::onRelease(*btnCancel, [this] { closePopup(); });
+}
+
+PopupSendRanking::~PopupSendRanking() { removeOverlay(); }
+
+std::shared_ptr<display::TextInput> PopupSendRanking::makeField(const char* controlName, float y, std::size_t maxLength) {
+  // The field is drawn over this placeholder of the popup, wherever the popup stands.
+  auto place = std::make_shared<display::Container>();
+  place->x = FIELD_X;
+  place->y = y;
+  addChild(place);
+  auto field = std::make_shared<display::TextInput>(FIELD_WIDTH, FIELD_HEIGHT, MenuParts::VECTOR_FONT, FIELD_TEXT_SIZE,
+                                                    MenuParts::TEXT_DARK);
+  field->name = controlName;
+  field->setMaxLength(maxLength);
+  field->follow(place);
+  return field;
+}
+
+void PopupSendRanking::dispose() {
+  removeOverlay();
+  ModalPopup::dispose();
+}
+
+void PopupSendRanking::putOverlay() {
+  auto layer = overlayLayer.lock();
+  if (!layer) return;
+  for (const auto& field : {txtEmail, txtPass, txtNick}) {
+    if (field->parent() != layer.get()) layer->addChild(field);
+    field->followAnchor();
+  }
+}
+
+void PopupSendRanking::removeOverlay() {
+  for (const auto& field : {txtEmail, txtPass, txtNick}) {
+    if (field) field->removeFromParent();
+  }
+}
+
+bool PopupSendRanking::checkEmail(std::string_view text) {
+  const std::size_t at = text.find('@');
+  if (at == std::string_view::npos) return false;
+  if (!isName(text.substr(0, at))) return false;
+  // After the at sign: labels that each end with a full stop, then 2 to 4 letters. The letters hold no
+  // full stop, so they are what follows the last one; the labels before it run together into one name.
+  const std::string_view domain = text.substr(at + 1);
+  const std::size_t lastStop = domain.rfind('.');
+  if (lastStop == std::string_view::npos || lastStop == 0) return false;
+  if (!isName(domain.substr(0, lastStop + 1))) return false;
+  const std::string_view ending = domain.substr(lastStop + 1);
+  if (ending.size() < 2 || ending.size() > 4) return false;
+  for (char c : ending) {
+    if (!isAsciiLetter(c)) return false;
+  }
+  return true;
+}
+
+std::optional<std::string> PopupSendRanking::validate(std::string_view email, std::string_view password,
+                                                      std::string_view nick) {
+  if (!checkEmail(email)) return MSG_EMAIL;
+  if (TextLength::units16(password) < MIN_LENGTH) return MSG_PASSWORD;
+  if (TextLength::units16(nick) < MIN_LENGTH) return MSG_NICK;
+  // What the leaderboard service refuses, so that no account is kept that could never send: it
+  // counts characters, not 16-bit units, and a comma would split the nick lists of its replies.
+  const std::size_t passwordLength = TextLength::characters(password);
+  if (passwordLength < MIN_LENGTH) return MSG_PASSWORD;
+  if (passwordLength > MAX_PASSWORD) return MSG_PASSWORD_LONG;
+  const std::size_t nickLength = TextLength::characters(nick);
+  if (nickLength < MIN_LENGTH) return MSG_NICK;
+  if (nickLength > MAX_NICK) return MSG_NICK_LONG;
+  if (nick.find(',') != std::string_view::npos || TextLength::hasControl(nick)) return MSG_NICK_COMMA;
+  return std::nullopt;
+}
+
+void PopupSendRanking::sendScore() {
+  if (std::optional<std::string> refusal = validate(txtEmail->text(), txtPass->text(), txtNick->text())) {
+    if (popupMessage) popupMessage->removeFromParent();
+    popupMessage = std::make_shared<PopupMessage>(*refusal, [this] { closePopupMessage(); });
+    popupMessage->x = 0;
+    popupMessage->y = 0;
+    addChild(popupMessage);
+    removeOverlay();
+    return;
+  }
+  GameData& data = GameData::getInstance();
+  data.userId = txtEmail->text();
+  data.userPass = txtPass->text();
+  data.userNick = txtNick->text();
+  removeOverlay();
+  // The owner takes this popup away in the callback: nothing of it is touched afterwards.
+  if (auto callback = closeCallback) callback(true);
+}
+
+void PopupSendRanking::closePopup() {
+  removeOverlay();
+  if (auto callback = closeCallback) callback(false);
+}
+
+void PopupSendRanking::closePopupMessage() {
+  if (popupMessage) popupMessage->removeFromParent();
+  putOverlay();
+}

@@ -1,0 +1,41 @@
+#pragma once
+#include <functional>
+#include <memory>
+
+#include "Screens/ModalPopup.h"
+#include "platform/display/Button.h"
+#include "platform/display/FrameSprite.h"
+#include "platform/display/Image.h"
+#include "platform/display/TextField.h"
+
+// Spends QuibPowa on the next level of one hero (typeChar true) or pet. It saves nothing: the picker
+// saves when it closes.
+class PopupUpgrade : public ModalPopup {
+ public:
+  static inline const std::string MAX_TEXT = "MAX";
+  static constexpr float LABEL_SIZE = 24;
+
+  PopupUpgrade(bool typeChar, unsigned charId, std::function<void(unsigned)> closeCallback);
+
+  std::string_view popupName() const override { return "PopupUpgrade"; }
+  void trace(automation::Json& out) const override;
+
+ private:
+  void close();
+  void upgrade();
+  void showLevel();
+  unsigned level() const;
+  unsigned nextLevelNP() const;
+  unsigned maxLevel() const;
+  void incLevel();
+
+  bool typeChar;
+  unsigned charId;
+  std::shared_ptr<display::Image> bgImage;
+  std::shared_ptr<display::FrameSprite> upgradeBar;
+  std::shared_ptr<display::Button> btnBack;
+  std::shared_ptr<display::Button> btnUpgrade;
+  std::shared_ptr<display::TextField> myNPLabel;
+  std::shared_ptr<display::TextField> nextLevelNPLabel;
+  std::function<void(unsigned)> closeCallback;
+};
