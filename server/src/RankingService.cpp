@@ -10,7 +10,14 @@ namespace {
 class ReservedCheck {
  public:
   ReservedCheck(AttemptLimiter& limiter, const std::string& account) : limiter(limiter), account(account) {}
-  ~ReservedCheck() { limiter.settle(account, wrong); }
+  ~ReservedCheck() {
+    // A reservation that cannot be settled (the database went away) keeps counting until it
+    // expires: the safe side, and no reason to fail a request whose answer is already known.
+    try {
+      limiter.settle(account, wrong);
+    } catch (const std::exception&) {
+    }
+  }
   ReservedCheck(const ReservedCheck&) = delete;
   ReservedCheck& operator=(const ReservedCheck&) = delete;
   void markWrong() { wrong = true; }

@@ -30,8 +30,8 @@ ServerOptions::Parsed ServerOptions::parse(const std::vector<std::string_view>& 
         return {std::nullopt, "--listen wants ADDRESS:PORT, not " + std::string(value)};
       }
     } else if (option == "--db") {
-      if (value.empty()) return {std::nullopt, "--db wants a file path"};
-      options.databasePath = value;
+      if (value.empty()) return {std::nullopt, "--db wants a file path or a postgresql:// URI"};
+      options.database = value;
     } else if (option == "--tls-cert") {
       options.tlsCertificate = value;
     } else if (option == "--tls-key") {
@@ -78,7 +78,8 @@ bool ServerOptions::parseListen(std::string_view text, std::string& host, int& p
 std::string ServerOptions::usage() {
   return "usage: ranking-server [options]\n"
          "  --listen ADDRESS:PORT   where to listen (default 127.0.0.1:8765; [::1]:PORT for IPv6; port 0: any)\n"
-         "  --db PATH               SQLite database file, created when missing (default ranking.sqlite3)\n"
+         "  --db PATH|URI           SQLite database file, created when missing (default ranking.sqlite3),\n"
+         "                          or a PostgreSQL database as postgresql://USER@HOST:PORT/DATABASE?PARAMETERS\n"
          "  --tls-cert FILE         serve HTTPS with this PEM certificate (chain) ...\n"
          "  --tls-key FILE          ... and this PEM private key\n"
          "  --hash-cost COST        argon2id cost of new password hashes: interactive, moderate (default),\n"

@@ -16,7 +16,7 @@ struct ServerOptions {
 
   std::string host{DEFAULT_HOST};
   int port = DEFAULT_PORT;
-  std::string databasePath{DEFAULT_DATABASE};
+  std::string database{DEFAULT_DATABASE};  // an SQLite file path or a postgresql:// URI
   std::string tlsCertificate;
   std::string tlsKey;
   PasswordHasher::Cost hashCost = PasswordHasher::Cost::MODERATE;

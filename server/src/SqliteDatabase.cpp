@@ -60,7 +60,7 @@ void SqliteStatement::reset() {
 
 void SqliteDatabase::Closer::operator()(sqlite3* database) const { sqlite3_close_v2(database); }
 
-SqliteDatabase::SqliteDatabase(const std::string& path) {
+SqliteDatabase::SqliteDatabase(const std::string& path, std::mutex* writers) : writers(writers) {
   sqlite3* opened = nullptr;
   const int result = sqlite3_open_v2(path.c_str(), &opened,
                                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -85,7 +85,10 @@ SqliteStatement& SqliteDatabase::statement(const char* sql) {
 
 std::int64_t SqliteDatabase::changes() const { return sqlite3_changes64(handle.get()); }
 
-SqliteDatabase::Transaction::Transaction(SqliteDatabase& database, Kind kind) : database(database) {
+SqliteDatabase::Transaction::Transaction(SqliteDatabase& database, Kind kind)
+    : writing(kind == Kind::WRITE && database.writers ? std::unique_lock(*database.writers)
+                                                      : std::unique_lock<std::mutex>()),
+      database(database) {
   // A writer takes the write lock up front: a read lock upgraded later could meet another
   // writer and fail at once instead of waiting out the busy time-out.
   database.execute(kind == Kind::WRITE ? "BEGIN IMMEDIATE" : "BEGIN");

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -36,7 +37,10 @@ class SqliteDatabase {
  public:
   static constexpr int BUSY_TIMEOUT_MS = 5000;
 
-  explicit SqliteDatabase(const std::string& path);
+  // Connections that share `writers` take it for each write transaction, so writers of one
+  // process queue in turn instead of polling SQLite's lock, where one can lose every round until
+  // the busy time-out ends it. Other processes on the file still meet that time-out.
+  explicit SqliteDatabase(const std::string& path, std::mutex* writers = nullptr);
 
   void execute(const char* sql);
   // Prepared once per connection; the caller resets it (Use does) before anyone else takes it.
@@ -67,6 +71,7 @@ class SqliteDatabase {
     void commit();
 
    private:
+    std::unique_lock<std::mutex> writing;
     SqliteDatabase& database;
     bool open = true;
   };
@@ -76,6 +81,7 @@ class SqliteDatabase {
     void operator()(sqlite3* database) const;
   };
   std::unique_ptr<sqlite3, Closer> handle;
+  std::mutex* writers;
   std::map<std::string, std::unique_ptr<SqliteStatement>, std::less<>> statements;
 };
 

@@ -1,14 +1,21 @@
 #include "SqliteRankingStore.h"
 
 #include <chrono>
+#include <iterator>
 
 namespace ranking {
 
 namespace {
 
-// score_seq orders equal scores: it is taken from a counter each time an account's best score
+// Schema steps, applied in order from the file's version (PRAGMA user_version) on; each is one
+// version up. A step, once released, is never changed: files out there were made by it.
+//
+// 1: score_seq orders equal scores: it is taken from a counter each time an account's best score
 // rises, so the score reached earlier has the smaller number.
-constexpr const char* CREATE_SCHEMA = R"sql(
+// 2: the attempt limit, kept here so that it outlives a restart and holds for every process
+// that serves this file.
+constexpr const char* MIGRATIONS[] = {
+    R"sql(
 CREATE TABLE IF NOT EXISTS accounts (
   id            INTEGER PRIMARY KEY,
   email         TEXT    NOT NULL UNIQUE,
@@ -25,7 +32,19 @@ CREATE TABLE IF NOT EXISTS accounts (
   score_at      INTEGER NOT NULL
 );
 CREATE INDEX IF NOT EXISTS accounts_by_rank ON accounts (score DESC, score_seq ASC);
-)sql";
+)sql",
+    R"sql(
+CREATE TABLE login_attempts (
+  id      INTEGER PRIMARY KEY,
+  email   TEXT    NOT NULL,
+  at_ms   INTEGER NOT NULL,
+  pending INTEGER NOT NULL
+);
+CREATE INDEX login_attempts_by_account ON login_attempts (email, at_ms);
+CREATE INDEX login_attempts_by_age ON login_attempts (at_ms);
+)sql",
+};
+static_assert(std::size(MIGRATIONS) == SqliteRankingStore::SCHEMA_VERSION);
 
 constexpr const char* FIND_HASH = "SELECT password_hash FROM accounts WHERE email = ?1";
 
@@ -65,33 +84,10 @@ std::int64_t unixSeconds() {
 
 }  // namespace
 
-SqliteRankingStore::Lease::Lease(SqliteRankingStore& store) : store(store) {
-  {
-    std::lock_guard lock(store.poolMutex);
-    if (!store.idle.empty()) {
-      database = std::move(store.idle.back());
-      store.idle.pop_back();
-    }
-  }
-  if (!database) database = store.openConnection();
-}
+SqliteRankingStore::SqliteRankingStore(SqliteConnectionPool& connections) : connections(connections) { migrate(); }
 
-SqliteRankingStore::Lease::~Lease() {
-  std::lock_guard lock(store.poolMutex);
-  store.idle.push_back(std::move(database));
-}
-
-SqliteRankingStore::SqliteRankingStore(std::string path) : path(std::move(path)) { createSchema(); }
-
-std::unique_ptr<SqliteDatabase> SqliteRankingStore::openConnection() const {
-  auto database = std::make_unique<SqliteDatabase>(path);
-  // An accepted score is never sent again by the game, so a commit must survive a power cut too.
-  database->execute("PRAGMA synchronous = FULL");
-  return database;
-}
-
-void SqliteRankingStore::createSchema() {
-  Lease lease(*this);
+void SqliteRankingStore::migrate() {
+  Lease lease(connections);
   SqliteDatabase& database = *lease;
   database.execute("PRAGMA journal_mode = WAL");
   SqliteDatabase::Transaction transaction(database, SqliteDatabase::Transaction::Kind::WRITE);
@@ -101,16 +97,17 @@ void SqliteRankingStore::createSchema() {
     if (pragma->step()) version = pragma->integer(0);
   }
   if (version > SCHEMA_VERSION) {
-    throw StoreError(path + " holds leaderboard schema " + std::to_string(version) + ", newer than this server's " +
-                     std::to_string(SCHEMA_VERSION));
+    throw StoreError(connections.path() + " holds leaderboard schema " + std::to_string(version) +
+                     ", newer than this server's " + std::to_string(SCHEMA_VERSION));
   }
-  database.execute(CREATE_SCHEMA);
+  if (version == SCHEMA_VERSION) return;
+  for (std::int64_t step = version; step < SCHEMA_VERSION; ++step) database.execute(MIGRATIONS[step]);
   database.execute(("PRAGMA user_version = " + std::to_string(SCHEMA_VERSION)).c_str());
   transaction.commit();
 }
 
 std::optional<std::string> SqliteRankingStore::findPasswordHash(const std::string& email) {
-  Lease lease(*this);
+  Lease lease(connections);
   SqliteDatabase::Use find(*lease, FIND_HASH);
   find->bind(1, email);
   if (!find->step()) return std::nullopt;
@@ -118,7 +115,7 @@ std::optional<std::string> SqliteRankingStore::findPasswordHash(const std::strin
 }
 
 RankingStore::SaveResult SqliteRankingStore::saveScore(const ScoreRecord& record, const std::string& passwordHash) {
-  Lease lease(*this);
+  Lease lease(connections);
   SqliteDatabase& database = *lease;
   SqliteDatabase::Transaction transaction(database, SqliteDatabase::Transaction::Kind::WRITE);
   std::int64_t sequence = 0;
@@ -148,7 +145,7 @@ RankingStore::SaveResult SqliteRankingStore::saveScore(const ScoreRecord& record
 }
 
 Board SqliteRankingStore::board(std::size_t topCount, const std::string& viewerEmail) {
-  Lease lease(*this);
+  Lease lease(connections);
   SqliteDatabase& database = *lease;
   SqliteDatabase::Transaction snapshot(database, SqliteDatabase::Transaction::Kind::READ);
   Board board;

@@ -7,13 +7,12 @@
 #include <string_view>
 #include <vector>
 
-#include "MemoryAttemptLimiter.h"
 #include "PasswordHasher.h"
+#include "RankingBackend.h"
 #include "RankingHttpServer.h"
 #include "RankingService.h"
 #include "RequestLog.h"
 #include "ServerOptions.h"
-#include "SqliteRankingStore.h"
 
 namespace {
 
@@ -33,10 +32,9 @@ sigset_t blockStopSignals() {
 int serve(const ranking::ServerOptions& options) {
   const sigset_t stopSignals = blockStopSignals();
 
-  ranking::SqliteRankingStore store(options.databasePath);
+  ranking::RankingBackend backend(options.database);
   ranking::PasswordHasher hasher(options.hashCost, options.parallelHashes);
-  ranking::MemoryAttemptLimiter limiter;
-  ranking::RankingService service(store, hasher, limiter);
+  ranking::RankingService service(backend.store(), hasher, backend.limiter());
   ranking::RequestLog log(std::cerr);
 
   std::optional<ranking::RankingHttpServer::TlsFiles> tls;
@@ -54,7 +52,7 @@ int serve(const ranking::ServerOptions& options) {
   const bool ipv6 = options.host.find(':') != std::string::npos;
   std::cerr << "ranking-server: listening on " << (tls ? "https" : "http") << "://"
             << (ipv6 ? "[" + options.host + "]" : options.host) << ':' << port << " with database "
-            << options.databasePath << std::endl;
+            << backend.shownLocation() << std::endl;
 
   int received = 0;
   sigwait(&stopSignals, &received);

@@ -18,11 +18,18 @@ using test::ShownRow;
 
 constexpr const char* FORM = "application/x-www-form-urlencoded";
 
-// The real service on a free loopback port, over a real SQLite file.
-class RankingHttpServerTest : public ::testing::Test {
+// The real service on a free loopback port, over a real database of each backend.
+class RankingHttpServerTest : public test::BackendTest {
  protected:
-  void SetUp() override { port = server.start("127.0.0.1", 0); }
-  void TearDown() override { server.stop(); }
+  void SetUp() override {
+    BackendTest::SetUp();
+    if (IsSkipped()) return;
+    server = std::make_unique<RankingHttpServer>(rig->service, log);
+    port = server->start("127.0.0.1", 0);
+  }
+  void TearDown() override {
+    if (server) server->stop();
+  }
 
   httplib::Client client() const {
     httplib::Client connection("127.0.0.1", port);
@@ -53,14 +60,13 @@ class RankingHttpServerTest : public ::testing::Test {
     return lines;
   }
 
-  test::ServiceRig rig;
   std::ostringstream logText;
   RequestLog log{logText};
-  RankingHttpServer server{rig.service, log};
+  std::unique_ptr<RankingHttpServer> server;
   int port = 0;
 };
 
-TEST_F(RankingHttpServerTest, SendThenFetchShowsTheRowInTheGamesForm) {
+TEST_P(RankingHttpServerTest, SendThenFetchShowsTheRowInTheGamesForm) {
   const auto sent = post(sendFields("runner@example.com", "secret", "Big Run&Co", 4200, 3));
   ASSERT_TRUE(sent);
   EXPECT_EQ(sent->status, 200);
@@ -74,13 +80,13 @@ TEST_F(RankingHttpServerTest, SendThenFetchShowsTheRowInTheGamesForm) {
             "success=true&nick=Big+Run%26Co%2CSecond&score=4200%2C100&character=3%2C1&ranking=1%2C2");
 }
 
-TEST_F(RankingHttpServerTest, WrongPasswordAndAttemptLimitOverHttp) {
+TEST_P(RankingHttpServerTest, WrongPasswordAndAttemptLimitOverHttp) {
   post(sendFields("runner@example.com", "secret", "Runner", 10));
   const auto refused = post(sendFields("runner@example.com", "guess", "Runner", 10));
   ASSERT_TRUE(refused);
   EXPECT_EQ(refused->status, 200) << "the game reads passFailed from a successful reply";
   EXPECT_EQ(refused->body, "success=passFailed");
-  for (std::size_t i = 1; i < MemoryAttemptLimiter::MAX_WRONG_ATTEMPTS; ++i) {
+  for (std::size_t i = 1; i < AttemptLimiter::MAX_WRONG_ATTEMPTS; ++i) {
     post(sendFields("runner@example.com", "guess", "Runner", 10));
   }
   const auto limited = post(sendFields("runner@example.com", "secret", "Runner", 10));
@@ -90,7 +96,7 @@ TEST_F(RankingHttpServerTest, WrongPasswordAndAttemptLimitOverHttp) {
   EXPECT_TRUE(limited->has_header("Retry-After"));
 }
 
-TEST_F(RankingHttpServerTest, MalformedBodiesAreRefused) {
+TEST_P(RankingHttpServerTest, MalformedBodiesAreRefused) {
   struct Case {
     const char* label;
     std::string body;
@@ -112,14 +118,14 @@ TEST_F(RankingHttpServerTest, MalformedBodiesAreRefused) {
   EXPECT_EQ(rowsOf(replyOf(post(test::fetchFields("")))), std::vector<ShownRow>{});
 }
 
-TEST_F(RankingHttpServerTest, MediaTypeParametersAndCaseAreAccepted) {
+TEST_P(RankingHttpServerTest, MediaTypeParametersAndCaseAreAccepted) {
   const auto result = client().Post("/ranking.php", platform::FormCodec::encode(test::fetchFields("")),
                                     "Application/X-WWW-Form-Urlencoded; charset=UTF-8");
   ASSERT_TRUE(result);
   EXPECT_EQ(result->status, 200);
 }
 
-TEST_F(RankingHttpServerTest, BodiesOverEightKibibytesAreRefused) {
+TEST_P(RankingHttpServerTest, BodiesOverEightKibibytesAreRefused) {
   const std::string fetch = platform::FormCodec::encode(test::fetchFields(""));
   const std::string padding = "&pad=";
   const std::string atLimit =
@@ -154,7 +160,7 @@ TEST_F(RankingHttpServerTest, BodiesOverEightKibibytesAreRefused) {
   EXPECT_EQ(compressedSmall->status, 200);
 }
 
-TEST_F(RankingHttpServerTest, OtherPathsAndMethodsAreRefused) {
+TEST_P(RankingHttpServerTest, OtherPathsAndMethodsAreRefused) {
   const std::string body = platform::FormCodec::encode(test::fetchFields(""));
   auto connection = client();
   expectRefused(connection.Get("/ranking.php"), 405, "GET");
@@ -172,7 +178,7 @@ TEST_F(RankingHttpServerTest, OtherPathsAndMethodsAreRefused) {
   EXPECT_EQ(allowed->get_header_value("Allow"), "POST");
 }
 
-TEST_F(RankingHttpServerTest, OneLogLinePerRequestAndNeverThePassword) {
+TEST_P(RankingHttpServerTest, OneLogLinePerRequestAndNeverThePassword) {
   const std::string password = "Pelican-Orbit-4410";
   post(sendFields("runner@example.com", password, "Runner", 10));
   post(sendFields("runner@example.com", "Wrong-" + password, "Runner", 10));
@@ -192,7 +198,7 @@ TEST_F(RankingHttpServerTest, OneLogLinePerRequestAndNeverThePassword) {
   EXPECT_NE(lines[5].find("\\x0aforged\\x20line 404"), std::string::npos) << lines[5];
 }
 
-TEST_F(RankingHttpServerTest, ConcurrentSendsLoseNoScore) {
+TEST_P(RankingHttpServerTest, ConcurrentSendsLoseNoScore) {
   // Fewer senders than the attempt limit: checks under way for one account count against it.
   static constexpr int SENDERS = 8;
   static constexpr int SENDS_EACH = 5;
@@ -245,7 +251,7 @@ TEST(RankingHttpsServerTest, ServesHttpsWithTheGivenCertificate) {
                               "' >/dev/null 2>&1";
   if (std::system(command.c_str()) != 0) GTEST_SKIP() << "the openssl tool is not available";
 
-  test::ServiceRig rig;
+  test::ServiceRig rig(test::Backend::SQLITE);
   std::ostringstream logText;
   RequestLog log(logText);
   RankingHttpServer server(rig.service, log, RankingHttpServer::TlsFiles{certificate, key});
@@ -266,6 +272,9 @@ TEST(RankingHttpsServerTest, ServesHttpsWithTheGivenCertificate) {
   EXPECT_THROW(RankingHttpServer(rig.service, log, RankingHttpServer::TlsFiles{certificate, certificate + ".none"}),
                std::runtime_error);
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, RankingHttpServerTest,
+                         ::testing::Values(test::Backend::SQLITE, test::Backend::POSTGRES), test::backendName);
 
 }  // namespace
 }  // namespace ranking

@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <regex>
+#include <thread>
 
 #include "ServerOptions.h"
 #include "TestSupport.h"
@@ -127,6 +129,140 @@ TEST(RankingServerProcessTest, UnusableDatabaseEndsWithAMessage) {
   EXPECT_NE(server.seenLines().back().find("/nonexistent-dir/board.sqlite3"), std::string::npos);
 }
 
+TEST(RankingServerProcessTest, UnusablePostgresUrisEndWithAMessageThatHoldsNoPassword) {
+  const std::string password = "Walrus-Copper-2291";
+  const std::vector<std::string> uris{
+      "postgresql://player:" + password + "%zz@127.0.0.1/board",          // not a valid escape
+      "postgresql://player:" + password + "@127.0.0.1:1/board",           // nobody listens there
+      "postgres://player@127.0.0.1:1/board?password=" + password,         // the password as a parameter
+      "postgresql://player:" + password + "@127.0.0.1/board?nonsense=1",  // unknown parameter
+  };
+  for (const auto& uri : uris) {
+    ServerProcess server({"--listen", "127.0.0.1:0", "--db", uri});
+    EXPECT_EQ(server.waitForExit(), 1) << uri;
+    server.waitForLine(std::regex("$^"));
+    ASSERT_FALSE(server.seenLines().empty()) << uri;
+    EXPECT_EQ(server.seenLines().back().rfind("ranking-server: ", 0), 0u) << server.seenLines().back();
+    for (const auto& line : server.seenLines()) EXPECT_EQ(line.find("Walrus"), std::string::npos) << line;
+  }
+}
+
+// Two ranking-server processes on one PostgreSQL database, as behind a load balancer.
+class TwoInstancesTest : public ::testing::Test {
+ protected:
+  static constexpr int INSTANCES = 2;
+
+  void SetUp() override {
+    if (const auto reason = test::unavailable(test::Backend::POSTGRES)) GTEST_SKIP() << *reason;
+    database.emplace();
+    for (int instance = 0; instance < INSTANCES; ++instance) {
+      servers.push_back(std::make_unique<ServerProcess>(std::vector<std::string>{
+          "--listen", "127.0.0.1:0", "--db", database->uri(), "--hash-cost", "interactive"}));
+    }
+    for (auto& server : servers) {
+      const auto listening = server->waitForLine(std::regex(R"(listening on http://127\.0\.0\.1:(\d+) with database (.*))"));
+      ASSERT_TRUE(listening) << "an instance did not come up";
+      ports.push_back(std::stoi((*listening)[1]));
+      shownDatabases.push_back((*listening)[2]);
+    }
+  }
+
+  httplib::Client client(int instance) const {
+    httplib::Client connection("127.0.0.1", ports[static_cast<std::size_t>(instance)]);
+    connection.set_read_timeout(std::chrono::seconds(60));
+    return connection;
+  }
+  static std::string post(httplib::Client& connection, const platform::FormFields& fields) {
+    const auto reply = connection.Post("/ranking.php", platform::FormCodec::encode(fields),
+                                       "application/x-www-form-urlencoded");
+    return reply ? reply->body : "no reply";
+  }
+
+  std::optional<test::PostgresTestDatabase> database;
+  std::vector<std::unique_ptr<ServerProcess>> servers;
+  std::vector<int> ports;
+  std::vector<std::string> shownDatabases;
+};
+
+TEST_F(TwoInstancesTest, ConcurrentSendsForOneAccountKeepTheHighestScoreAndBothShowTheSameRows) {
+  // Fewer senders than the attempt limit: checks under way on either instance count against it.
+  static constexpr int SENDERS_PER_INSTANCE = 4;
+  static constexpr int SENDERS = SENDERS_PER_INSTANCE * INSTANCES;
+  static constexpr int SENDS_EACH = 6;
+  const auto sharedScore = [](int sender, int round) {
+    return static_cast<unsigned>((round * 7 + sender * 13) % 40) * 100 + static_cast<unsigned>(sender);
+  };
+  std::vector<std::vector<std::string>> outcomes(SENDERS);
+  {
+    std::vector<std::jthread> senders;
+    for (int sender = 0; sender < SENDERS; ++sender) {
+      senders.emplace_back([&, sender] {
+        auto connection = client(sender % INSTANCES);
+        for (int round = 0; round < SENDS_EACH; ++round) {
+          outcomes[sender].push_back(post(connection, test::sendFields("shared@example.com", "secret", "Shared",
+                                                                       sharedScore(sender, round), sender % 4)));
+          outcomes[sender].push_back(post(connection, test::sendFields("own" + std::to_string(sender) + "@example.com",
+                                                                       "secret", "Own" + std::to_string(sender),
+                                                                       static_cast<unsigned>(round * 10 + sender))));
+        }
+      });
+    }
+  }
+  unsigned bestShared = 0;
+  for (int sender = 0; sender < SENDERS; ++sender) {
+    for (int round = 0; round < SENDS_EACH; ++round) bestShared = std::max(bestShared, sharedScore(sender, round));
+    for (const auto& outcome : outcomes[sender]) EXPECT_EQ(outcome, "success=true") << "sender " << sender;
+  }
+
+  std::vector<std::string> fetched;
+  for (int instance = 0; instance < INSTANCES; ++instance) {
+    auto connection = client(instance);
+    fetched.push_back(post(connection, test::fetchFields("own0@example.com")));
+  }
+  EXPECT_EQ(fetched[0], fetched[1]) << "both instances must show the same board";
+  const auto fields = platform::FormCodec::decode(fetched[0]);
+  ASSERT_TRUE(fields) << fetched[0];
+  const auto rows = test::rowsOf(*fields);
+  ASSERT_EQ(rows.size(), static_cast<std::size_t>(SENDERS + 1));
+  EXPECT_EQ(rows[0], (test::ShownRow{"Shared", std::to_string(bestShared), std::to_string((bestShared % 100) % 4), "1"}));
+  for (int sender = 0; sender < SENDERS; ++sender) {
+    const auto own = std::find_if(rows.begin(), rows.end(),
+                                  [&](const test::ShownRow& row) { return row.nick == "Own" + std::to_string(sender); });
+    ASSERT_NE(own, rows.end()) << sender;
+    EXPECT_EQ(own->score, std::to_string((SENDS_EACH - 1) * 10 + sender));
+  }
+}
+
+TEST_F(TwoInstancesTest, TheAttemptLimitHoldsAcrossInstances) {
+  auto first = client(0);
+  auto second = client(1);
+  ASSERT_EQ(post(first, test::sendFields("runner@example.com", "secret", "Runner", 10)), "success=true");
+  for (std::size_t i = 0; i < AttemptLimiter::MAX_WRONG_ATTEMPTS; ++i) {
+    auto& connection = i % 2 == 0 ? first : second;
+    ASSERT_EQ(post(connection, test::sendFields("runner@example.com", "guess", "Runner", 10)), "success=passFailed");
+  }
+  EXPECT_EQ(post(first, test::sendFields("runner@example.com", "secret", "Runner", 50)), "success=tooManyAttempts");
+  EXPECT_EQ(post(second, test::sendFields("runner@example.com", "secret", "Runner", 50)), "success=tooManyAttempts");
+}
+
+TEST_F(TwoInstancesTest, TheLogNamesTheDatabaseButNeverItsPassword) {
+  const std::string uri = database->uri();
+  const std::size_t userStart = uri.find("://") + 3;
+  const std::size_t passwordStart = uri.find(':', userStart) + 1;
+  const std::string password = uri.substr(passwordStart, uri.find('@') - passwordStart);
+  ASSERT_FALSE(password.empty()) << "the test server is reached with a password";
+  auto connection = client(0);
+  post(connection, test::sendFields("runner@example.com", "secret", "Runner", 10));
+  for (auto& server : servers) server->signal(SIGTERM);
+  for (int instance = 0; instance < INSTANCES; ++instance) {
+    EXPECT_EQ(servers[instance]->waitForExit(), 0);
+    servers[instance]->waitForLine(std::regex("$^"));
+    EXPECT_EQ(shownDatabases[instance].rfind("postgresql://", 0), 0u) << shownDatabases[instance];
+    EXPECT_NE(shownDatabases[instance].find("@127.0.0.1:"), std::string::npos) << shownDatabases[instance];
+    for (const auto& line : servers[instance]->seenLines()) EXPECT_EQ(line.find(password), std::string::npos) << line;
+  }
+}
+
 TEST(ServerOptionsTest, ListenAddresses) {
   struct Case {
     const char* text;
@@ -165,7 +301,7 @@ TEST(ServerOptionsTest, DefaultsAndValues) {
   ASSERT_TRUE(given.options) << given.error;
   EXPECT_EQ(given.options->host, "::1");
   EXPECT_EQ(given.options->port, 9443);
-  EXPECT_EQ(given.options->databasePath, "/tmp/x.sqlite3");
+  EXPECT_EQ(given.options->database, "/tmp/x.sqlite3");
   EXPECT_EQ(given.options->tlsCertificate, "c.pem");
   EXPECT_EQ(given.options->tlsKey, "k.pem");
   EXPECT_EQ(given.options->hashCost, PasswordHasher::Cost::SENSITIVE);

@@ -15,14 +15,14 @@ using test::ShownRow;
 
 using Outcome = RankingReply::Outcome;
 
-class RankingServiceTest : public ::testing::Test {
+class RankingServiceTest : public test::BackendTest {
  protected:
   RankingReply send(const std::string& email, const std::string& password, const std::string& nick, unsigned score,
                     unsigned hero = 0) {
-    return rig.service.answer(sendFields(email, password, nick, score, hero));
+    return rig->service.answer(sendFields(email, password, nick, score, hero));
   }
   std::vector<ShownRow> board(const std::string& viewer = "") {
-    const RankingReply reply = rig.service.answer(test::fetchFields(viewer));
+    const RankingReply reply = rig->service.answer(test::fetchFields(viewer));
     EXPECT_EQ(reply.outcome, Outcome::ACCEPTED);
     EXPECT_EQ(test::fieldOf(reply.fields, "success"), "true");
     return rowsOf(reply.fields);
@@ -30,20 +30,18 @@ class RankingServiceTest : public ::testing::Test {
   // Puts an account straight into the store, skipping the password hashing for speed.
   void seed(const std::string& nick, unsigned score, unsigned hero = 0) {
     const ScoreRecord record{FieldRules::canonicalEmail(nick + "@example.com"), nick, score, hero, 0, 0, 0, "android"};
-    ASSERT_EQ(rig.store.saveScore(record, "seeded-hash"), RankingStore::SaveResult::SAVED);
+    ASSERT_EQ(rig->store().saveScore(record, "seeded-hash"), RankingStore::SaveResult::SAVED);
   }
-
-  test::ServiceRig rig;
 };
 
-TEST_F(RankingServiceTest, FirstSendCreatesTheAccountAndItsRow) {
+TEST_P(RankingServiceTest, FirstSendCreatesTheAccountAndItsRow) {
   const RankingReply reply = send("runner@example.com", "secret", "Runner", 4200, 2);
   EXPECT_EQ(reply.outcome, Outcome::ACCEPTED);
   EXPECT_EQ(reply.fields, (platform::FormFields{{"success", "true"}}));
   EXPECT_EQ(board(), (std::vector<ShownRow>{{"Runner", "4200", "2", "1"}}));
 }
 
-TEST_F(RankingServiceTest, KnownAccountKeepsTheHigherScoreWithItsHeroAndTakesTheNewNick) {
+TEST_P(RankingServiceTest, KnownAccountKeepsTheHigherScoreWithItsHeroAndTakesTheNewNick) {
   send("runner@example.com", "secret", "Runner", 4200, 2);
   EXPECT_EQ(send("runner@example.com", "secret", "Renamed", 100, 3).outcome, Outcome::ACCEPTED);
   EXPECT_EQ(board(), (std::vector<ShownRow>{{"Renamed", "4200", "2", "1"}}));
@@ -51,7 +49,7 @@ TEST_F(RankingServiceTest, KnownAccountKeepsTheHigherScoreWithItsHeroAndTakesThe
   EXPECT_EQ(board(), (std::vector<ShownRow>{{"Renamed", "5000", "1", "1"}}));
 }
 
-TEST_F(RankingServiceTest, WrongPasswordChangesNothing) {
+TEST_P(RankingServiceTest, WrongPasswordChangesNothing) {
   send("runner@example.com", "secret", "Runner", 4200, 2);
   const RankingReply reply = send("runner@example.com", "guess", "Thief", 9999, 1);
   EXPECT_EQ(reply.outcome, Outcome::PASSWORD_REFUSED);
@@ -59,35 +57,31 @@ TEST_F(RankingServiceTest, WrongPasswordChangesNothing) {
   EXPECT_EQ(board(), (std::vector<ShownRow>{{"Runner", "4200", "2", "1"}}));
 }
 
-TEST_F(RankingServiceTest, AddressesDifferingInCaseAreOneAccount) {
+TEST_P(RankingServiceTest, AddressesDifferingInCaseAreOneAccount) {
   send("Runner@Example.com", "secret", "Runner", 10);
   EXPECT_EQ(send("runner@EXAMPLE.COM", "other", "Other", 20).outcome, Outcome::PASSWORD_REFUSED);
   EXPECT_EQ(send("RUNNER@example.com", "secret", "Runner", 30).outcome, Outcome::ACCEPTED);
   EXPECT_EQ(board().size(), 1u);
 }
 
-TEST_F(RankingServiceTest, TheDatabaseHoldsOnlyAnArgon2idHashOfThePassword) {
+TEST_P(RankingServiceTest, TheDatabaseHoldsOnlyAnArgon2idHashOfThePassword) {
   const std::string password = "Zebra-Quartz-7719";
   send("runner@example.com", password, "Runner", 10);
   send("runner@example.com", password, "Runner", 20);
   send("runner@example.com", "Wrong-" + password, "Runner", 30);
 
-  const auto hash = rig.store.findPasswordHash("runner@example.com");
+  const auto hash = rig->store().findPasswordHash("runner@example.com");
   ASSERT_TRUE(hash);
   EXPECT_EQ(hash->rfind("$argon2id$", 0), 0u) << *hash;
   EXPECT_EQ(crypto_pwhash_str_verify(hash->c_str(), password.data(), password.size()), 0);
 
-  // Every file SQLite keeps for the database, journal included.
-  std::string stored;
-  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
-    stored += test::fileBytes(rig.databasePath.string() + suffix);
-  }
+  const std::string stored = rig->database.storedBytes();
   ASSERT_NE(stored.find("runner@example.com"), std::string::npos) << "the scan must see the account's row";
   EXPECT_EQ(stored.find(password), std::string::npos);
   EXPECT_EQ(stored.find("Zebra-Quartz"), std::string::npos);
 }
 
-TEST_F(RankingServiceTest, BoardOrderIsScoreThenWhoReachedItFirst) {
+TEST_P(RankingServiceTest, BoardOrderIsScoreThenWhoReachedItFirst) {
   seed("Early50", 50, 1);
   seed("Low5", 5, 2);
   seed("Late50", 50, 3);
@@ -100,7 +94,7 @@ TEST_F(RankingServiceTest, BoardOrderIsScoreThenWhoReachedItFirst) {
                                             {"Zero", "0", "1", "5"}}));
 }
 
-TEST_F(RankingServiceTest, TiesGoByWhenTheScoreWasReachedNotWhenTheAccountWasMade) {
+TEST_P(RankingServiceTest, TiesGoByWhenTheScoreWasReachedNotWhenTheAccountWasMade) {
   seed("Old", 10);
   seed("New", 30);
   seed("Old", 30);  // Old reaches 30 after New did
@@ -112,6 +106,8 @@ class OwnRowTest : public RankingServiceTest {
  protected:
   // Fifteen players P01 (1500 points) to P15 (100 points).
   void SetUp() override {
+    RankingServiceTest::SetUp();
+    if (IsSkipped()) return;
     for (unsigned i = 1; i <= 15; ++i) seed((i < 10 ? "P0" : "P") + std::to_string(i), 1600 - 100 * i, i % 4);
   }
   static std::vector<ShownRow> topTen() {
@@ -124,32 +120,32 @@ class OwnRowTest : public RankingServiceTest {
   }
 };
 
-TEST_F(OwnRowTest, ViewerOutsideTheTopTenGetsTheirRowAppended) {
+TEST_P(OwnRowTest, ViewerOutsideTheTopTenGetsTheirRowAppended) {
   auto expected = topTen();
   expected.push_back({"P13", "300", "1", "13"});
   EXPECT_EQ(board("p13@example.com"), expected);
 }
 
-TEST_F(OwnRowTest, ViewerInsideTheTopTenOrUnknownGetsTheTopTenOnly) {
+TEST_P(OwnRowTest, ViewerInsideTheTopTenOrUnknownGetsTheTopTenOnly) {
   for (const char* viewer : {"p03@example.com", "p10@example.com", "nobody@example.com", ""}) {
     EXPECT_EQ(board(viewer), topTen()) << viewer;
   }
 }
 
-TEST_F(OwnRowTest, ViewerTiedWithTheTenthButLaterIsEleventh) {
+TEST_P(OwnRowTest, ViewerTiedWithTheTenthButLaterIsEleventh) {
   seed("Tied", 600);  // P10 holds 600 and got there first
   auto expected = topTen();
   expected.push_back({"Tied", "600", "0", "11"});
   EXPECT_EQ(board("tied@example.com"), expected);
 }
 
-TEST_F(RankingServiceTest, SmallAndEmptyBoards) {
-  EXPECT_EQ(rig.service.answer(test::fetchFields("")).fields,
+TEST_P(RankingServiceTest, SmallAndEmptyBoards) {
+  EXPECT_EQ(rig->service.answer(test::fetchFields("")).fields,
             (platform::FormFields{
                 {"success", "true"}, {"nick", ""}, {"score", ""}, {"character", ""}, {"ranking", ""}}));
   seed("Anna", 30, 1);
   seed("Bo B", 20);
-  EXPECT_EQ(rig.service.answer(test::fetchFields("")).fields,
+  EXPECT_EQ(rig->service.answer(test::fetchFields("")).fields,
             (platform::FormFields{{"success", "true"},
                                   {"nick", "Anna,Bo B"},
                                   {"score", "30,20"},
@@ -157,9 +153,9 @@ TEST_F(RankingServiceTest, SmallAndEmptyBoards) {
                                   {"ranking", "1,2"}}));
 }
 
-TEST_F(RankingServiceTest, AttemptLimitStopsGuessingAndLiftsAfterAMinute) {
+TEST_P(RankingServiceTest, AttemptLimitStopsGuessingAndLiftsAfterAMinute) {
   send("runner@example.com", "secret", "Runner", 10);
-  for (std::size_t i = 0; i < MemoryAttemptLimiter::MAX_WRONG_ATTEMPTS; ++i) {
+  for (std::size_t i = 0; i < AttemptLimiter::MAX_WRONG_ATTEMPTS; ++i) {
     ASSERT_EQ(send("runner@example.com", "guess" + std::to_string(i), "Runner", 10).outcome,
               Outcome::PASSWORD_REFUSED);
   }
@@ -171,7 +167,7 @@ TEST_F(RankingServiceTest, AttemptLimitStopsGuessingAndLiftsAfterAMinute) {
   EXPECT_EQ(send("other@example.com", "secret", "Other", 5).outcome, Outcome::ACCEPTED);
   EXPECT_EQ(board()[0].score, "10");
 
-  rig.clock.advance(MemoryAttemptLimiter::WINDOW);
+  rig->clock.advance(AttemptLimiter::WINDOW);
   EXPECT_EQ(send("runner@example.com", "secret", "Runner", 50).outcome, Outcome::ACCEPTED);
   EXPECT_EQ(board()[0].score, "50");
 }
@@ -198,9 +194,9 @@ class CountingStore final : public RankingStore {
   RankingStore& inner;
 };
 
-TEST_F(RankingServiceTest, RefusedRequestsNeverReachTheStore) {
-  CountingStore counting(rig.store);
-  RankingService service(counting, rig.hasher, rig.limiter);
+TEST_P(RankingServiceTest, RefusedRequestsNeverReachTheStore) {
+  CountingStore counting(rig->store());
+  RankingService service(counting, rig->hasher, rig->backend.limiter());
   auto tooLongNick = sendFields("a@b.co", "secret", std::string(21, 'n'), 1);
   auto badScore = sendFields("a@b.co", "secret", "Nick", 1);
   badScore[4].second = "1000000001";
@@ -243,26 +239,31 @@ class ClaimingStore final : public RankingStore {
   bool claimed = false;
 };
 
-TEST_F(RankingServiceTest, AnAddressClaimedDuringAFirstSendNeedsTheClaimersPassword) {
-  ClaimingStore claiming(rig.store, rig.hasher.hash("claimers-secret"));
-  RankingService service(claiming, rig.hasher, rig.limiter);
+TEST_P(RankingServiceTest, AnAddressClaimedDuringAFirstSendNeedsTheClaimersPassword) {
+  ClaimingStore claiming(rig->store(), rig->hasher.hash("claimers-secret"));
+  RankingService service(claiming, rig->hasher, rig->backend.limiter());
   EXPECT_EQ(service.answer(sendFields("new@example.com", "late-secret", "Late", 900)).outcome,
             Outcome::PASSWORD_REFUSED);
   EXPECT_EQ(board(), (std::vector<ShownRow>{{"Claimer", "1", "0", "1"}}));
 }
 
-TEST_F(RankingServiceTest, AnAddressClaimedWithTheSamePasswordTakesTheSend) {
-  ClaimingStore claiming(rig.store, rig.hasher.hash("shared-secret"));
-  RankingService service(claiming, rig.hasher, rig.limiter);
+TEST_P(RankingServiceTest, AnAddressClaimedWithTheSamePasswordTakesTheSend) {
+  ClaimingStore claiming(rig->store(), rig->hasher.hash("shared-secret"));
+  RankingService service(claiming, rig->hasher, rig->backend.limiter());
   EXPECT_EQ(service.answer(sendFields("new@example.com", "shared-secret", "Late", 900)).outcome, Outcome::ACCEPTED);
   EXPECT_EQ(board(), (std::vector<ShownRow>{{"Late", "900", "0", "1"}}));
 }
 
-TEST_F(RankingServiceTest, NicksAndAddressesAreDataNotSql) {
+TEST_P(RankingServiceTest, NicksAndAddressesAreDataNotSql) {
   const std::string nick = "'); DROP--";
   EXPECT_EQ(send("o'brien@example.com", "secret", nick, 77).outcome, Outcome::ACCEPTED);
   EXPECT_EQ(board("o'brien@example.com"), (std::vector<ShownRow>{{nick, "77", "0", "1"}}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, RankingServiceTest, ::testing::Values(test::Backend::SQLITE, test::Backend::POSTGRES),
+                         test::backendName);
+INSTANTIATE_TEST_SUITE_P(Backends, OwnRowTest, ::testing::Values(test::Backend::SQLITE, test::Backend::POSTGRES),
+                         test::backendName);
 
 }  // namespace
 }  // namespace ranking

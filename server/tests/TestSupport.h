@@ -1,19 +1,25 @@
 #pragma once
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "MemoryAttemptLimiter.h"
 #include "PasswordHasher.h"
+#include "PostgresConnection.h"
+#include "PostgresConnectionPool.h"
+#include "RankingBackend.h"
 #include "RankingService.h"
-#include "SqliteRankingStore.h"
+#include "SqliteDatabase.h"
 #include "platform/net/FormCodec.h"
 
 namespace ranking::test {
@@ -41,25 +47,161 @@ class TemporaryDirectory {
 // Time that moves only when a test says so.
 class ManualClock {
  public:
-  std::chrono::steady_clock::time_point now() const { return current; }
-  void advance(std::chrono::steady_clock::duration by) { current += by; }
-  MemoryAttemptLimiter::Clock reader() const {
+  std::chrono::system_clock::time_point now() const { return current; }
+  void advance(std::chrono::system_clock::duration by) { current += by; }
+  AttemptLimiter::Clock reader() const {
     return [this] { return now(); };
   }
 
  private:
-  std::chrono::steady_clock::time_point current{std::chrono::hours(1)};
+  std::chrono::system_clock::time_point current{std::chrono::hours(24 * 365 * 50)};
 };
 
-// The whole service over a real SQLite file, with cheap password hashes and a manual clock.
+enum class Backend { SQLITE, POSTGRES };
+
+inline std::string backendName(const ::testing::TestParamInfo<Backend>& info) {
+  return info.param == Backend::SQLITE ? "Sqlite" : "Postgres";
+}
+
+inline void PrintTo(Backend backend, std::ostream* out) {
+  *out << (backend == Backend::SQLITE ? "SQLite" : "PostgreSQL");
+}
+
+// The PostgreSQL server that scripts/with-postgres starts for the tests.
+inline std::optional<std::string> postgresServerUri() {
+  const char* uri = std::getenv("QUIB_TEST_POSTGRES_URL");
+  if (!uri || !*uri) return std::nullopt;
+  return uri;
+}
+
+// Why a test on `backend` cannot run here, or nothing when it can.
+inline std::optional<std::string> unavailable(Backend backend) {
+  if (backend == Backend::POSTGRES && !postgresServerUri()) {
+    return "QUIB_TEST_POSTGRES_URL is not set: run the tests under scripts/with-postgres for the PostgreSQL backend";
+  }
+  return std::nullopt;
+}
+
+// A database of its own on the test server, so tests can run at once; dropped afterwards with
+// everything in it.
+class PostgresTestDatabase {
+ public:
+  PostgresTestDatabase() : serverUri(postgresServerUri().value()) {
+    std::random_device random;
+    name = "quib_test_" + std::to_string(getpid()) + "_" + std::to_string(random() % 1'000'000'000);
+    PostgresConnection(serverUri).execute(("CREATE DATABASE " + name).c_str());
+    databaseUri = PostgresConnectionPool::withDatabase(serverUri, name);
+  }
+  ~PostgresTestDatabase() {
+    try {
+      PostgresConnection(serverUri).execute(("DROP DATABASE IF EXISTS " + name + " WITH (FORCE)").c_str());
+    } catch (const std::exception& error) {
+      ADD_FAILURE() << "cannot drop test database " << name << ": " << error.what();
+    }
+  }
+  PostgresTestDatabase(const PostgresTestDatabase&) = delete;
+  PostgresTestDatabase& operator=(const PostgresTestDatabase&) = delete;
+
+  const std::string& uri() const { return databaseUri; }
+
+  PostgresResult query(const std::string& sql) const { return PostgresConnection(databaseUri).runOnce(sql.c_str()); }
+
+  // Every row of every table of the database, as text.
+  std::string allRowsAsText() const {
+    PostgresConnection connection(databaseUri);
+    const auto tables = connection.runOnce(
+        "SELECT quote_ident(table_schema) || '.' || quote_ident(table_name) FROM information_schema.tables "
+        "WHERE table_schema NOT IN ('pg_catalog', 'information_schema')");
+    std::string rows;
+    for (std::size_t table = 0; table < tables.rows(); ++table) {
+      const auto all = connection.runOnce(("SELECT t::text FROM " + tables.text(table, 0) + " t").c_str());
+      for (std::size_t row = 0; row < all.rows(); ++row) rows += all.text(row, 0) + "\n";
+    }
+    return rows;
+  }
+
+ private:
+  std::string serverUri;
+  std::string name;
+  std::string databaseUri;
+};
+
+inline std::string fileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A fresh, empty database for one test: an SQLite file in a temporary folder, or a database on
+// the test PostgreSQL server.
+class TestDatabase {
+ public:
+  explicit TestDatabase(Backend backend) {
+    if (backend == Backend::SQLITE) {
+      directory.emplace();
+      where = (*directory / "ranking.sqlite3").string();
+    } else {
+      postgres.emplace();
+      where = postgres->uri();
+    }
+  }
+
+  // What --db takes.
+  const std::string& location() const { return where; }
+
+  // All that the database keeps: the SQLite file with its journals, or every row in PostgreSQL.
+  std::string storedBytes() const {
+    if (postgres) return postgres->allRowsAsText();
+    std::string stored;
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) stored += fileBytes(where + suffix);
+    return stored;
+  }
+
+  // The first column of the first row of a query, as text.
+  std::string scalar(const std::string& sql) const {
+    if (postgres) return postgres->query(sql).text(0, 0);
+    SqliteDatabase database(where);
+    SqliteDatabase::Use query(database, sql.c_str());
+    return query->step() ? query->text(0) : std::string();
+  }
+
+  // Runs SQL on the database behind the service's back, to set up a case.
+  void execute(const std::string& sql) const {
+    if (postgres) {
+      postgres->query(sql);
+    } else {
+      SqliteDatabase(where).execute(sql.c_str());
+    }
+  }
+
+ private:
+  std::optional<TemporaryDirectory> directory;
+  std::optional<PostgresTestDatabase> postgres;
+  std::string where;
+};
+
+// The whole service over a fresh database, with cheap password hashes and a manual clock.
 struct ServiceRig {
-  TemporaryDirectory directory;
-  std::filesystem::path databasePath = directory / "ranking.sqlite3";
-  SqliteRankingStore store{databasePath.string()};
-  PasswordHasher hasher{PasswordHasher::Cost::INTERACTIVE};
+  explicit ServiceRig(Backend backend) : database(backend) {}
+
+  RankingStore& store() { return backend.store(); }
+
+  TestDatabase database;
   ManualClock clock;
-  MemoryAttemptLimiter limiter{clock.reader()};
-  RankingService service{store, hasher, limiter};
+  RankingBackend backend{database.location(), clock.reader()};
+  PasswordHasher hasher{PasswordHasher::Cost::INTERACTIVE};
+  RankingService service{backend.store(), hasher, backend.limiter()};
+};
+
+// A test that runs once on each backend, each time on a fresh database; skipped, saying why,
+// where the backend is not at hand.
+class BackendTest : public ::testing::TestWithParam<Backend> {
+ protected:
+  void SetUp() override {
+    if (const auto reason = unavailable(GetParam())) GTEST_SKIP() << *reason;
+    rig = std::make_unique<ServiceRig>(GetParam());
+  }
+
+  std::unique_ptr<ServiceRig> rig;
 };
 
 inline platform::FormFields sendFields(const std::string& email, const std::string& password, const std::string& nick,
@@ -121,11 +263,6 @@ inline std::vector<ShownRow> rowsOf(const platform::FormFields& reply) {
     rows.push_back({nicks[i], scores[i], characters[i], rankings[i]});
   }
   return rows;
-}
-
-inline std::string fileBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 }  // namespace ranking::test

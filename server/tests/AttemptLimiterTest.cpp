@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "TestSupport.h"
+
+namespace ranking {
+namespace {
+
+constexpr std::size_t LIMIT = AttemptLimiter::MAX_WRONG_ATTEMPTS;
+
+class AttemptLimiterTest : public test::BackendTest {
+ protected:
+  AttemptLimiter& limiter() { return rig->backend.limiter(); }
+
+  static void failTimes(AttemptLimiter& limiter, const std::string& account, std::size_t times) {
+    for (std::size_t i = 0; i < times; ++i) {
+      ASSERT_TRUE(limiter.reserve(account)) << "attempt " << i + 1;
+      limiter.settle(account, true);
+    }
+  }
+  void failTimes(const std::string& account, std::size_t times) { failTimes(limiter(), account, times); }
+
+  std::string attemptRows() { return rig->database.scalar("SELECT COUNT(*) FROM login_attempts"); }
+};
+
+TEST_P(AttemptLimiterTest, WrongPasswordsUseUpTheBudgetForOneWindow) {
+  failTimes("a@b.co", LIMIT);
+  EXPECT_FALSE(limiter().reserve("a@b.co"));
+  EXPECT_TRUE(limiter().reserve("other@b.co")) << "accounts have budgets of their own";
+  limiter().settle("other@b.co", false);
+
+  rig->clock.advance(AttemptLimiter::WINDOW - std::chrono::seconds(1));
+  EXPECT_FALSE(limiter().reserve("a@b.co"));
+  rig->clock.advance(std::chrono::seconds(1));
+  EXPECT_TRUE(limiter().reserve("a@b.co"));
+}
+
+TEST_P(AttemptLimiterTest, TheWindowSlides) {
+  failTimes("a@b.co", LIMIT / 2);
+  rig->clock.advance(std::chrono::seconds(30));
+  failTimes("a@b.co", LIMIT - LIMIT / 2);
+  EXPECT_FALSE(limiter().reserve("a@b.co"));
+  rig->clock.advance(std::chrono::seconds(30));  // the first half is a window old now
+  failTimes("a@b.co", LIMIT / 2);
+  EXPECT_FALSE(limiter().reserve("a@b.co"));
+}
+
+TEST_P(AttemptLimiterTest, RightPasswordsCostNothingAfterwards) {
+  for (std::size_t i = 0; i < 3 * LIMIT; ++i) {
+    ASSERT_TRUE(limiter().reserve("a@b.co"));
+    limiter().settle("a@b.co", false);
+  }
+  EXPECT_EQ(attemptRows(), "0");
+}
+
+TEST_P(AttemptLimiterTest, ChecksUnderWayCountAgainstTheBudget) {
+  for (std::size_t i = 0; i < LIMIT; ++i) ASSERT_TRUE(limiter().reserve("a@b.co"));
+  EXPECT_FALSE(limiter().reserve("a@b.co")) << "parallel guesses must not outrun the limit";
+  limiter().settle("a@b.co", false);
+  EXPECT_TRUE(limiter().reserve("a@b.co"));
+}
+
+TEST_P(AttemptLimiterTest, ChecksLeftOpenByAStoppedInstanceExpireWithTheWindow) {
+  {
+    RankingBackend stopped(rig->database.location(), rig->clock.reader());
+    for (std::size_t i = 0; i < LIMIT; ++i) ASSERT_TRUE(stopped.limiter().reserve("a@b.co"));
+  }
+  EXPECT_FALSE(limiter().reserve("a@b.co"));
+  rig->clock.advance(AttemptLimiter::WINDOW);
+  EXPECT_TRUE(limiter().reserve("a@b.co"));
+}
+
+TEST_P(AttemptLimiterTest, InstancesOnOneDatabaseShareTheBudget) {
+  RankingBackend other(rig->database.location(), rig->clock.reader());
+  failTimes("a@b.co", LIMIT / 2);
+  failTimes(other.limiter(), "a@b.co", LIMIT - LIMIT / 2);
+  EXPECT_FALSE(limiter().reserve("a@b.co"));
+  EXPECT_FALSE(other.limiter().reserve("a@b.co"));
+}
+
+TEST_P(AttemptLimiterTest, ParallelGuessesFromManyThreadsStopAtTheLimit) {
+  RankingBackend other(rig->database.location(), rig->clock.reader());
+  static constexpr int THREADS = 8;
+  static constexpr std::size_t TRIES_EACH = LIMIT;
+  std::atomic<std::size_t> granted{0};
+  {
+    std::vector<std::jthread> guessers;
+    for (int thread = 0; thread < THREADS; ++thread) {
+      AttemptLimiter* limiter = thread % 2 == 0 ? &this->limiter() : &other.limiter();
+      guessers.emplace_back([limiter, &granted] {
+        for (std::size_t i = 0; i < TRIES_EACH; ++i) {
+          if (!limiter->reserve("a@b.co")) continue;
+          ++granted;
+          limiter->settle("a@b.co", true);
+        }
+      });
+    }
+  }
+  EXPECT_EQ(granted.load(), LIMIT);
+}
+
+TEST_P(AttemptLimiterTest, ExpiredRowsAreSweptOut) {
+  for (const char* account : {"a@b.co", "c@d.co", "e@f.co"}) failTimes(account, 2);
+  EXPECT_EQ(attemptRows(), "6");
+  rig->clock.advance(AttemptLimiter::WINDOW);
+  ASSERT_TRUE(limiter().reserve("g@h.co"));
+  limiter().settle("g@h.co", false);
+  EXPECT_EQ(attemptRows(), "0") << "accounts never tried again leave nothing behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, AttemptLimiterTest,
+                         ::testing::Values(test::Backend::SQLITE, test::Backend::POSTGRES), test::backendName);
+
+}  // namespace
+}  // namespace ranking
