@@ -6,7 +6,9 @@ Sizes that decide how the stage plays follow the office stage's reasoning (see s
 - earth pieces 100 deep, the plain piece 100 wide; the two pieces beside a hole 40 wide (left one solid over
   its first 32, right one over its last 8), so a hole's open stretch is 3 x 40 + hole: at most 370;
 - small tree 68 and middle tree 90 above the ground line (they stand 8 and 10 into the earth) so a single
-  jump clears each; the big tree hangs from the top of the screen to 70 above the ground line (320 tall).
+  jump clears each; the big tree hangs from the top of the screen to 70 above the ground line (320 tall),
+  and is only 76 wide: its whole box is what the hero hits, and a hero landing on the short solid strip just
+  past a hole must still have room to drop into a slide before reaching it.
 """
 
 import math
@@ -22,7 +24,7 @@ FAR = (800, 480)
 NEAR = (800, 400)
 GROUND = (100, 100)
 EDGE = (40, 100)
-TREE_BIG = (170, 320)
+TREE_BIG = (76, 320)     # narrow: its whole box is what the hero hits
 TREE_MID = (80, 100)       # stands 10 into the earth: 90 above the ground line
 TREE_SMALL = (64, 76)      # stands 8 into the earth: 68 above the ground line
 
@@ -334,37 +336,137 @@ def branch(d, width):
             + path(d, "none", tint(TRUNK, 0.2), width * 0.25, opacity=0.8))
 
 
-def drip(x, y_end):
-    return path(f"M{x - 9} {y_end - 22}Q{x} {y_end + 6} {x + 9} {y_end - 22}Q{x} {y_end - 14} {x - 9} {y_end - 22}Z",
-                LEAVES_LIGHT, OUTLINE, 2.5)
+def drip(x, y_end, half=9, tilt=0.0):
+    """A leaf hanging point-down from the crown's hem, turned tilt degrees about its stalk."""
+    top = y_end - half * 2.4
+    leaf = (path(f"M{num(x - half)} {num(top)}Q{num(x)} {num(2 * y_end - top)} {num(x + half)} {num(top)}"
+                 f"Q{num(x)} {num(top + half * 0.9)} {num(x - half)} {num(top)}Z", LEAVES_LIGHT, OUTLINE, 2.5)
+            + path(f"M{num(x)} {num(top + half * 0.6)}L{num(x)} {num(y_end - half * 0.6)}", "none",
+                   shade(LEAVES_LIGHT, 0.25), 1.5))
+    return group(leaf, transform=f"rotate({num(tilt)} {num(x)} {num(top)})") if tilt else leaf
+
+
+def ribbon_d(spine, half_widths):
+    """A tapering limb along a spine: the outline through both its edges (for the hanging trunk)."""
+    left, right = [], []
+    for i, ((x, y), hw) in enumerate(zip(spine, half_widths)):
+        (ax, ay), (bx, by) = spine[max(i - 1, 0)], spine[min(i + 1, len(spine) - 1)]
+        length = math.hypot(bx - ax, by - ay) or 1.0
+        nx, ny = (by - ay) / length, -(bx - ax) / length
+        left.append((x - nx * hw, y - ny * hw))
+        right.append((x + nx * hw, y + ny * hw))
+    return left, right
+
+
+def root(spine, thick, thin):
+    """A root wound over the trunk, tapering from thick to thin along its spine."""
+    n = len(spine)
+    widths = [thick + (thin - thick) * i / (n - 1) for i in range(n)]
+    left, right = ribbon_d(spine, widths)
+    light, _ = ribbon_d(spine, [w * 0.6 for w in widths])
+    centre, _ = ribbon_d(spine, [w * 0.05 for w in widths])
+    return (path(smooth_d(left + right[::-1], tension=0.4), tint(TRUNK, 0.08), OUTLINE, 2.5)
+            + path(smooth_d(light + centre[::-1], tension=0.4), tint(TRUNK, 0.28), None, 0))
+
+
+def hanging_vine(points, leaf_every=2, flip=False):
+    """A vine dangling off a bough: a thin wavy stem with leaf pairs and a curl at its end."""
+    d = smooth_d(points, closed=False)
+    out = [path(d, "none", OUTLINE, 4.5), path(d, "none", shade(LEAVES, 0.1), 2)]
+    leaves = []
+    for i, (x, y) in enumerate(points[1:-1], start=1):
+        if i % leaf_every:
+            continue
+        side = -1 if (i // leaf_every + flip) % 2 else 1
+        tip = (x + side * 7, y + 1)
+        leaves.append(f"M{num(x)} {num(y)}Q{num(x + side * 4)} {num(y - 6)} {num(tip[0])} {num(tip[1])}"
+                      f"Q{num(x + side * 4)} {num(y + 4)} {num(x)} {num(y)}Z")
+    out.append(path("".join(leaves), LEAVES_LIGHT, OUTLINE, 1.8))
+    return "".join(out)
+
+
+def hanging_berries(points, r=4):
+    """Berries dangling on short stalks under a hem."""
+    stalks = "".join(f"M{num(x)} {num(y - r - 6)}Q{num(x + 2)} {num(y - r - 2)} {num(x)} {num(y - r + 1)}"
+                     for x, y in points)
+    return path(stalks, "none", OUTLINE, 2) + berries(points, r)
 
 
 def big_tree_parts():
-    """The low crown of a giant tree whose trunk rises off the top of the screen."""
-    crown = (85, 215)
+    """An old tree hanging from the canopy above: a thick gnarled trunk, roots wound round it, dropping into a
+    tall crown of leaf clumps that cascade from side to side, vines trailing off its boughs. Narrow, because its
+    box is what the hero collides with."""
+    w = TREE_BIG[0]
+    cx = w / 2
 
-    def mass(cx, cy, rx, ry, n, col, light, seed, dots, tips=()):
-        svg = leaf_mass(cx, cy, rx, ry, n, col, light, seed) + "".join(drip(x, y) for x, y in tips) + berries(dots)
-        dx, dy = cx - crown[0], cy - crown[1]
-        norm = math.hypot(dx, dy) or 1.0
-        return {"svg": svg, "pivot": (cx, cy), "vel": (dx / norm * 9, dy / norm * 6 - 2), "spin": dx * 0.12,
-                "shrink": 0.13, "weight": 1.0}
+    # the trunk: a broad root mass where it leaves the canopy, twisting as it narrows into the crown
+    spine = [(cx, -8), (cx - 2, 16), (cx + 2, 40), (cx - 2, 64), (cx + 1, 86), (cx, 108)]
+    half = [31, 24, 19.5, 17, 15.5, 15]
+    left, right = ribbon_d(spine, half)
+    light_l, _ = ribbon_d(spine, [h * 0.8 for h in half])
+    light_r, _ = ribbon_d(spine, [h * 0.4 for h in half])
+    _, dark_l = ribbon_d(spine, [h * 0.45 for h in half])
+    _, dark_r = ribbon_d(spine, [h * 0.88 for h in half])
+    bark = shade(TRUNK, 0.32)
+    canopy = mix(LEAVES, LEAVES_LIGHT, 0.3)
+    trunk_svg = (path(smooth_d(left + right[::-1], tension=0.35), TRUNK, OUTLINE, 3)
+                 + path(smooth_d(light_l + light_r[::-1], tension=0.35), tint(TRUNK, 0.16), None, 0)
+                 + path(smooth_d(dark_l + dark_r[::-1], tension=0.35), shade(TRUNK, 0.16), None, 0)
+                 + path(f"M{cx - 12} 14Q{cx - 7} 30 {cx - 11} 46M{cx + 9} 20Q{cx + 13} 38 {cx + 8} 56"
+                        f"M{cx - 7} 62Q{cx - 3} 78 {cx - 6} 96M{cx + 7} 70Q{cx + 10} 84 {cx + 6} 100",
+                        "none", bark, 2.2)
+                 # roots that wound round the trunk long ago
+                 + root([(cx - 27, -4), (cx - 24, 14), (cx - 12, 28), (cx + 4, 36), (cx + 13, 48), (cx + 11, 66)],
+                        4.5, 1.2)
+                 + root([(cx + 26, -4), (cx + 24, 8), (cx + 17, 18), (cx + 11, 22)], 4, 1.2)
+                 + root([(cx - 15, 50), (cx - 17, 64), (cx - 13, 78), (cx - 7, 88)], 3.2, 1)
+                 + ellipse(cx + 2, 50, 4.5, 6.5, shade(TRUNK, 0.55), OUTLINE, 2)
+                 + ellipse(cx + 4, 90, 3, 4.5, shade(TRUNK, 0.55), OUTLINE, 1.8)
+                 # the leaves of the canopy it hangs from
+                 + leaf_mass(cx, -14, 36, 22, 10, canopy, LEAVES_TOP, 19))
 
-    trunk_top = (path("M58 -6L112 -6Q110 36 102 66L66 66Q64 34 58 -6Z", TRUNK, OUTLINE, 3)
-                 + path("M74 4Q78 36 76 60M96 8Q94 34 90 58", "none", shade(TRUNK, 0.3), 2.5)
-                 + ellipse(84, 30, 6, 9, shade(TRUNK, 0.5), OUTLINE, 2))
-    boughs = (branch("M82 60Q70 90 30 108", 15) + branch("M88 60Q104 92 146 112", 15)
-              + branch("M84 62Q84 110 86 150", 17))
-    return [
-        {"svg": trunk_top, "pivot": (85, 20), "vel": (0, -3), "shrink": 0.12, "weight": 0.0},
-        {"svg": boughs, "pivot": (85, 90), "vel": (0, 3), "spin": 6, "shrink": 0.1, "weight": 1.2},
-        mass(40, 190, 40, 56, 8, shade(LEAVES, 0.15), LEAVES, 1, [(30, 170), (36, 226)]),
-        mass(130, 186, 38, 58, 8, shade(LEAVES, 0.15), LEAVES, 2, [(140, 200)]),
-        mass(85, 160, 62, 52, 9, LEAVES, LEAVES_LIGHT, 3, [(96, 176), (62, 196)]),
-        mass(50, 250, 44, 44, 8, LEAVES, LEAVES_LIGHT, 4, [(36, 262)], [(22, 300), (42, 312), (62, 316)]),
-        mass(120, 252, 44, 44, 8, LEAVES, LEAVES_LIGHT, 5, [(136, 266)], [(108, 316), (128, 312), (148, 302)]),
-        mass(86, 272, 48, 34, 9, LEAVES_LIGHT, LEAVES_TOP, 6, [(84, 262)], [(86, 317)]),
+    # the trunk runs on down through the crown, forking out to the clumps; it shows in the gaps between them
+    inner = (branch(f"M{cx} 100Q{cx - 4} 140 {cx - 2} 180Q{cx} 220 {cx + 4} 260", 11)
+             + branch(f"M{cx - 2} 150Q{cx - 14} 158 12 150", 5) + branch(f"M{cx} 196Q{cx + 14} 204 64 196", 5))
+
+    dark = shade(LEAVES, 0.1)
+    mid_green = mix(LEAVES, LEAVES_LIGHT, 0.45)
+    # clumps back to front, cascading from side to side: the shaded ones behind, lighter toward the bottom
+    clumps = [  # x, y, rx, ry, bumps, fill, highlight, berries, berries dangling
+        (21, 118, 16, 18, 7, dark, LEAVES, [], []),
+        (57, 126, 15, 20, 7, dark, LEAVES, [], [(61, 150)]),
+        (15, 198, 12, 22, 7, dark, LEAVES, [], []),
+        (61, 226, 12, 21, 7, dark, LEAVES, [(64, 232)], []),
+        (54, 182, 17, 21, 7, mix(LEAVES, LEAVES_LIGHT, 0.15), LEAVES_LIGHT, [(58, 176)], []),
+        (39, 144, 27, 24, 10, mix(LEAVES, LEAVES_LIGHT, 0.25), LEAVES_TOP, [(27, 152)], []),
+        (28, 208, 21, 24, 9, mid_green, LEAVES_TOP, [], [(18, 236)]),
+        (47, 248, 22, 22, 9, mix(LEAVES, LEAVES_LIGHT, 0.7), LEAVES_TOP, [(56, 252)], []),
+        (31, 280, 19, 19, 8, LEAVES_LIGHT, LEAVES_TOP, [(24, 278)], []),
     ]
+    vines = (hanging_vine([(12, 150), (9, 164), (12, 180), (9, 196), (12, 212), (10, 226), (14, 230)])
+             + hanging_vine([(64, 196), (67, 210), (64, 226), (67, 242), (64, 258), (66, 272), (62, 276)],
+                            flip=True))
+    # the crown's shaded depths, so the clumps read as one crown rather than loose balls
+    deep = shade(LEAVES, 0.24)
+    parts = [{"svg": outlined_scallop(x, y, rx, ry, 9, 5, phase, deep), "pivot": (x, y), "vel": (vx, 1),
+              "spin": 0, "shrink": 0.3, "weight": 0.8}
+             for x, y, rx, ry, phase, vx in ((cx, 150, 30, 40, 0.2, -1), (cx, 232, 27, 40, 0.5, 1))]
+    parts += [{"svg": inner, "pivot": (cx, 180), "vel": (0, 3), "spin": 5, "shrink": 0.14, "weight": 1.1},
+              {"svg": trunk_svg, "pivot": (cx, 30), "vel": (0, -3), "shrink": 0.12, "weight": 0.0}]
+    for i, (x, y, rx, ry, n, fill, light, dots, hanging) in enumerate(clumps):
+        svg = leaf_mass(x, y, rx, ry, n, fill, light, 31 + i)
+        if dots:
+            svg += berries(dots, 4)
+        if hanging:
+            svg += hanging_berries(hanging, 4)
+        if i == len(clumps) - 1:
+            svg += drip(24, 306, 5.5, 24) + drip(40, 308, 5.5, -24) + drip(32, 318, 7)
+        # each clump flies out from the crown's middle: sideways a little (the box is narrow), up or down more
+        dx, dy = (x - cx) / 20, (y - 200) / 60
+        parts.append({"svg": svg, "pivot": (x, y), "vel": (dx * 3, dy * 4), "spin": dx * 12 + (6 if i % 2 else -6),
+                      "shrink": 0.15 if rx < 20 else 0.14, "weight": 1.0})
+    parts.append({"svg": vines, "pivot": (cx, 200), "vel": (0, 2), "shrink": 0.16, "weight": 1.3})
+    return parts
 
 
 def tier_d(by, hw, th):
@@ -460,8 +562,8 @@ def build():
     ground_piece(doc)                    # 2
     edge_piece(doc, mirror=False)        # 3: left of a hole, cliff on its right
     edge_piece(doc, mirror=True)         # 4: right of a hole, cliff on its left
-    tree(doc, "treeBig", TREE_BIG, big_tree_parts(), (85, 220), 61, (10, 180, 160, 290),          # 5-13
-         "M70 64L78 58L84 66L92 58L100 64", 8, hanging=True)
+    tree(doc, "treeBig", TREE_BIG, big_tree_parts(), (38, 200), 61, (4, 150, 72, 250),            # 5-13
+         "M25 82L31 76L37 84L43 76L51 82", 8, hanging=True)
     tree(doc, "treeMid", TREE_MID, mid_tree_parts(), (40, 48), 71, (6, 26, 74, 78),               # 14-22
          "M33 80L36 76L39 81L42 76L47 80", 8)
     tree(doc, "treeSmall", TREE_SMALL, small_tree_parts(), (32, 34), 81, (6, 14, 58, 58),          # 23-30
