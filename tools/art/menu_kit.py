@@ -13,6 +13,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import palette as pal  # noqa: E402
 import svgtext  # noqa: E402
+from svgkit import attrs, num  # noqa: E402,F401
 
 OUTLINE = pal.OUTLINE
 STROKE = pal.OUTLINE_WIDTH
@@ -41,24 +42,6 @@ BUTTON_COLOURS = {
     "red": ("#ff8a84", pal.UI_BAD, "#a8263a", "#f26464", "#cc3a48"),
     "purple": ("#9c88e6", pal.UI_PANEL_LIGHT, pal.UI_PANEL, "#7d6bc8", "#4a3c80"),
 }
-
-
-def num(value):
-    text = f"{value:.2f}".rstrip("0").rstrip(".")
-    return "0" if text in ("-0", "") else text
-
-
-def attrs(**kw):
-    """SVG attributes from keyword arguments (underscores become dashes, None is left out)."""
-    out = []
-    for key, value in kw.items():
-        if value is None:
-            continue
-        key = key.rstrip("_").replace("_", "-")
-        if isinstance(value, float):
-            value = num(value)
-        out.append(f'{key}="{value}"')
-    return " ".join(out)
 
 
 class Doc:

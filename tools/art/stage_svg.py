@@ -19,28 +19,20 @@ from functools import lru_cache
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import palette as pal  # noqa: E402
+from svgkit import attrs, num  # noqa: E402,F401
+from svgtext import measure, text_path  # noqa: E402
 
 OUTLINE = pal.OUTLINE
 SW = pal.OUTLINE_WIDTH
-FONT_FILE = "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf"
 
 
-def num(value):
-    text = f"{value:.2f}".rstrip("0").rstrip(".")
-    return "0" if text in ("-0", "") else text
+def text_width(text, size, spacing=0.0):
+    return measure(text, size, spacing)
 
 
-def attrs(**kw):
-    """SVG attributes from keyword arguments (a trailing or inner underscore becomes a dash, None is skipped)."""
-    out = []
-    for key, value in kw.items():
-        if value is None:
-            continue
-        key = key.rstrip("_").replace("_", "-")
-        if isinstance(value, float):
-            value = num(value)
-        out.append(f'{key}="{value}"')
-    return " ".join(out)
+def text_d(text, size, x, y, anchor="start", spacing=0.0):
+    """Path data of the text in the shipped font, baseline at y; anchor start, middle or end."""
+    return text_path(text, size, x, y, anchor, spacing)[0]
 
 
 # ---------------------------------------------------------------- colour
@@ -297,93 +289,6 @@ def tile_x(width, x, body_at, reach):
 # ---------------------------------------------------------------- text as outlines
 
 @lru_cache(maxsize=1)
-def _font():
-    from fontTools.ttLib import TTFont
-    font = TTFont(FONT_FILE)
-    kern = {}
-    if "GPOS" in font:
-        kern = _gpos_pairs(font)
-    return font, font.getGlyphSet(), font.getBestCmap(), font["head"].unitsPerEm, kern
-
-
-def _gpos_pairs(font):
-    """Plain pair kerning (format 1 pairs) from the GPOS table; enough for short captions."""
-    pairs = {}
-    try:
-        for lookup in font["GPOS"].table.LookupList.Lookup:
-            if lookup.LookupType != 2:
-                continue
-            for sub in lookup.SubTable:
-                if getattr(sub, "Format", 0) != 1:
-                    continue
-                for first, pset in zip(sub.Coverage.glyphs, sub.PairSet):
-                    for rec in pset.PairValueRecord:
-                        v = getattr(rec.Value1, "XAdvance", 0) if rec.Value1 else 0
-                        if v:
-                            pairs[(first, rec.SecondGlyph)] = v
-    except AttributeError:
-        return {}
-    return pairs
-
-
-class _Pen:
-    def __init__(self, glyph_set, scale, ox, oy):
-        from fontTools.pens.basePen import BasePen
-
-        outer = self
-
-        class Pen(BasePen):
-            def _moveTo(self, pt):
-                outer.parts.append("M" + outer.pt(pt))
-
-            def _lineTo(self, pt):
-                outer.parts.append("L" + outer.pt(pt))
-
-            def _qCurveToOne(self, p1, p2):
-                outer.parts.append("Q" + outer.pt(p1) + " " + outer.pt(p2))
-
-            def _curveToOne(self, p1, p2, p3):
-                outer.parts.append("C" + outer.pt(p1) + " " + outer.pt(p2) + " " + outer.pt(p3))
-
-            def _closePath(self):
-                outer.parts.append("Z")
-
-        self.parts = []
-        self.scale, self.ox, self.oy = scale, ox, oy
-        self.pen = Pen(glyph_set)
-
-    def pt(self, p):
-        return f"{num(self.ox + p[0] * self.scale)} {num(self.oy - p[1] * self.scale)}"
-
-
-def text_width(text, size, spacing=0.0):
-    font, _, cmap, upm, kern = _font()
-    names = [cmap[ord(c)] for c in text]
-    total = 0.0
-    for i, name in enumerate(names):
-        total += font["hmtx"][name][0]
-        if i + 1 < len(names):
-            total += kern.get((name, names[i + 1]), 0)
-    return total * size / upm + spacing * (len(text) - 1)
-
-
-def text_d(text, size, x, y, anchor="start", spacing=0.0):
-    """Path data of the text in Comfortaa Bold, baseline at y; anchor start, middle or end."""
-    font, glyphs, cmap, upm, kern = _font()
-    scale = size / upm
-    width = text_width(text, size, spacing)
-    ox = x - {"start": 0.0, "middle": width / 2, "end": width}[anchor]
-    names = [cmap[ord(c)] for c in text]
-    out = []
-    for i, name in enumerate(names):
-        pen = _Pen(glyphs, scale, ox, y)
-        glyphs[name].draw(pen.pen)
-        out.append("".join(pen.parts))
-        adv = font["hmtx"][name][0] + (kern.get((name, names[i + 1]), 0) if i + 1 < len(names) else 0)
-        ox += adv * scale + spacing
-    return "".join(out)
-
-
 def caption(text, size, x, y, anchor="middle", fill="#ffffff", outline=OUTLINE, ow=None, spacing=0.0,
             shadow=True):
     """Outlined caption: a fat outline copy under the fill copy (and a soft drop copy under both)."""

@@ -13,12 +13,9 @@ from functools import lru_cache
 from fontTools.pens.basePen import BasePen
 from fontTools.ttLib import TTFont
 
+from svgkit import num as _num
+
 FONT_FILE = "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf"
-
-
-def _num(value):
-    text = f"{value:.2f}".rstrip("0").rstrip(".")
-    return "0" if text in ("-0", "") else text
 
 
 class _PlacedPathPen(BasePen):
