@@ -4,12 +4,14 @@
 #include "Manager/AssetsManager.h"
 #include "Manager/MusicManager.h"
 #include "Manager/SoundManager.h"
+#include "Screens/ScreenPlay.h"
 #include "Screens/ScreenSelect.h"
 
 GameMain::GameMain() {
   name = "GameMain";
   instance = this;
   registerScreen(SCREEN_SELECT_CHARACTER, [](GameMain& root) { return std::make_unique<ScreenSelect>(root); });
+  registerScreen(SCREEN_PLAY_GAME, [](GameMain& root) { return std::make_unique<ScreenPlay>(root); });
 }
 
 GameMain::~GameMain() {

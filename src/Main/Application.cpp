@@ -1,6 +1,7 @@
 #include "Main/Application.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "GameData/GameData.h"
@@ -9,6 +10,8 @@
 #include "Manager/AssetsManager.h"
 #include "Manager/MusicManager.h"
 #include "Manager/SoundManager.h"
+#include "Screens/AutoPlayer.h"
+#include "Screens/ScreenPlay.h"
 #include "automation/Json.h"
 #include "platform/Platform.h"
 #include "platform/art/ArtLibrary.h"
@@ -19,6 +22,7 @@
 #include "platform/storage/CredentialStoreFactory.h"
 #include "platform/system/Log.h"
 #include "platform/video/sdl/TtfFont.h"
+#include "util/RunCostMeter.h"
 
 namespace {
 std::filesystem::path defaultAssetsDir() {
@@ -59,7 +63,9 @@ std::string writeContactSheet(const std::filesystem::path& file, const display::
 
 }  // namespace
 
-Application::Application(automation::CommandLine commandLine) : options(std::move(commandLine)) {}
+Application::Application(automation::CommandLine commandLine) : options(std::move(commandLine)) {
+  if (options.autoplay) autoPlayer = std::make_unique<AutoPlayer>();
+}
 
 Application::~Application() {
   if (stage) stage->dispose();
@@ -133,6 +139,7 @@ int Application::run() {
     return status;
   }
   auto& clock = platform::Platform::get().clock();
+  if (const char* costFile = std::getenv(RUN_COST_VARIABLE); costFile && *costFile) RunCostMeter::getInstance().setEnabled(true);
 
   stage = std::make_shared<display::Stage>();
   textEntry = std::make_unique<display::TextEntry>(*stage);
@@ -185,7 +192,16 @@ int Application::run() {
       }
     }
   }
+  writeRunCost();
   return exitStatus;
+}
+
+void Application::writeRunCost() const {
+  // Only for the timedemo, which names the file: the game's own output stays as it is.
+  const char* file = std::getenv(RUN_COST_VARIABLE);
+  if (!file || !*file) return;
+  std::ofstream out(file, std::ios::trunc);
+  out << RunCostMeter::getInstance().report();
 }
 
 void Application::runFrame(std::uint64_t frame) {
@@ -193,6 +209,10 @@ void Application::runFrame(std::uint64_t frame) {
   if (auto* http = platform::Platform::get().http()) http->deliverCompletions();
   if (script) {
     for (const auto& event : script->eventsFor(frame)) deliverScripted(event);
+  }
+  if (autoPlayer) {
+    GameMain* root = entry->root();
+    if (auto* play = root ? dynamic_cast<ScreenPlay*>(root->currentScreen()) : nullptr) autoPlayer->play(*play, *stage);
   }
   stage->dispatchEnterFrame();
   if (GameMain* root = entry->root()) root->destroyRetiredScreens();
@@ -354,6 +374,7 @@ void Application::writeTrace(std::uint64_t frame) {
 void Application::render(std::uint64_t frame) {
   bool wantShot = options.screenshot && frame == options.screenshotAt;
   if (!runtime->hasWindow() && !wantShot) return;  // headless frames draw nothing
+  RunCostMeter::Sample cost(RunCostMeter::getInstance(), RunCostMeter::RENDER);
   frameQueue.clear();
   stage->render(frameQueue, {}, 1);
   runtime->renderer().draw(frameQueue, CLEAR_COLOUR);

@@ -12,6 +12,7 @@
 #include "platform/display/TextEntry.h"
 #include "platform/system/Runtime.h"
 
+class AutoPlayer;
 class Main;
 
 // The process after its command line: sets up the platform, builds the entry object and runs the frame
@@ -22,6 +23,8 @@ class Application {
   static constexpr int EXIT_FAILURE_START = 1;
   static constexpr int EXIT_BAD_INPUT = 2;
   static constexpr std::uint32_t CLEAR_COLOUR = 0x000000;
+  // Names a file for the frame costs of the run loop and of rendering, written at exit.
+  static constexpr const char* RUN_COST_VARIABLE = "QUIB_RUN_COST";
 
   explicit Application(automation::CommandLine options);
   ~Application();
@@ -40,6 +43,7 @@ class Application {
   void touchAtDesign(display::TouchPhase phase, float x, float y);
   void touchAtStage(display::TouchPhase phase, float x, float y);
   void followTextFocus();
+  void writeRunCost() const;
 
   automation::CommandLine options;
   std::unique_ptr<platform::Runtime> runtime;
@@ -52,4 +56,6 @@ class Application {
   display::RenderQueue frameQueue;
   bool quitRequested = false;
   int exitStatus = EXIT_OK;
+  // Plays the runs itself (--autoplay); menus and notices stay with the input script.
+  std::unique_ptr<AutoPlayer> autoPlayer;
 };

@@ -12,7 +12,7 @@ std::unique_ptr<AudioDevice> openAudioBackend(bool headless, const Clock& clock)
     if (auto device = SdlMixerAudioDevice::open(error)) return device;
     debugLine("quib-tavlin: no sound (" + error + "); the game runs silently");
   }
-  return std::make_unique<RecordingAudioDevice>(clock);
+  return std::make_unique<RecordingAudioDevice>(clock, RecordingAudioDevice::GAME_LOG_LIMIT);
 }
 
 }  // namespace platform

@@ -12,6 +12,11 @@ std::uint64_t Clock::millis() const {
   return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
 }
 
+double Clock::exactMillis() const {
+  if (fixedStep) return fixedMillis;
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
 void Clock::setFixedStep(bool on) {
   if (on && !fixedStep) fixedMillis = static_cast<double>(millis());
   fixedStep = on;

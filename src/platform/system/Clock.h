@@ -12,6 +12,8 @@ class Clock {
 
   Clock();
   std::uint64_t millis() const;
+  // The same reading with its fraction of a millisecond: a fixed-step frame is exactly FRAME_MS long.
+  double exactMillis() const;
   bool isFixedStep() const { return fixedStep; }
   void setFixedStep(bool on);
   void advanceFrame();  // fixed step only

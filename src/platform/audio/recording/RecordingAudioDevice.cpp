@@ -5,7 +5,8 @@
 
 namespace platform {
 
-RecordingAudioDevice::RecordingAudioDevice(const Clock& deviceClock) : clock(deviceClock) {}
+RecordingAudioDevice::RecordingAudioDevice(const Clock& deviceClock, std::size_t logLimit)
+    : clock(deviceClock), limit(logLimit) {}
 
 RecordingAudioDevice::Call RecordingAudioDevice::entry(Call::Kind kind, std::string clipName, Channel channel) {
   Call call;
@@ -16,7 +17,7 @@ RecordingAudioDevice::Call RecordingAudioDevice::entry(Call::Kind kind, std::str
 }
 
 void RecordingAudioDevice::record(Call call) {
-  if (log.size() >= LOG_LIMIT) log.pop_front();
+  if (log.size() >= limit) log.pop_front();
   log.push_back(std::move(call));
 }
 

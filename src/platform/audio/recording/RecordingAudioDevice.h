@@ -18,8 +18,10 @@ namespace platform {
 class RecordingAudioDevice final : public AudioDevice {
  public:
   static constexpr int MIXING_CHANNELS = 32;
-  // The oldest entries go first beyond this, so a long headless run does not grow without bound.
+  // The oldest entries go first beyond the limit, so a long headless run does not grow without bound.
   static constexpr std::size_t LOG_LIMIT = 65536;
+  // What a game process keeps: nothing in it reads the log, which only serves tests and debugging.
+  static constexpr std::size_t GAME_LOG_LIMIT = 1024;
 
   struct Call {
     enum class Kind { LOAD, RELEASE, PLAY, STOP, POSITION, IS_PLAYING };
@@ -34,7 +36,7 @@ class RecordingAudioDevice final : public AudioDevice {
     std::string error;             // why a load or a play failed
   };
 
-  explicit RecordingAudioDevice(const Clock& clock);
+  explicit RecordingAudioDevice(const Clock& clock, std::size_t logLimit = LOG_LIMIT);
 
   Clip loadClip(const std::filesystem::path& file, std::string& error) override;
   void releaseClip(Clip clip) override;
@@ -70,6 +72,7 @@ class RecordingAudioDevice final : public AudioDevice {
   double positionOf(const Play& play) const;
 
   const Clock& clock;
+  std::size_t limit;
   std::map<Clip, LoadedClip> clips;
   std::array<Play, MIXING_CHANNELS> channels;
   Clip nextClip = 0;

@@ -1,0 +1,105 @@
+#include "Screens/Popup.h"
+
+#include "GameData/GameData.h"
+#include "Manager/AssetsManager.h"
+#include "Manager/SoundManager.h"
+#include "Module/MenuParts.h"
+#include "automation/Json.h"
+
+Popup::Popup(std::function<void()> playCallBackFn, std::function<void()> backCallbackFn)
+    : gd(GameData::getInstance()),
+      am(AssetsManager::getInstance()),
+      sounds(SoundManager::getInstance()),
+      playCallBack(std::move(playCallBackFn)),
+      backCallback(std::move(backCallbackFn)) {
+  name = "Popup";
+  const unsigned art = AssetsManager::BG_POPUP_VET;
+  bgImage = std::make_shared<display::Image>(MenuParts::texture(art, 0));
+  addChild(bgImage);
+  btnPlay = std::make_shared<display::Button>(MenuParts::texture(art, 2));
+  btnPlay->name = "btnPlay";
+  btnPlay->x = PLAY_AT.x;
+  btnPlay->y = PLAY_AT.y;
+  addChild(btnPlay);
+  btnBack = std::make_shared<display::Button>(MenuParts::texture(art, 1));
+  btnBack->name = "btnBack";
+  btnBack->x = BACK_AT.x;
+  btnBack->y = BACK_AT.y;
+  addChild(btnBack);
+  currentPointsLabel = MenuParts::label(SCORE_CENTRE_X - SCORE_BOX_WIDTH / 2, SCORE_CENTRE_Y - SCORE_BOX_HEIGHT / 2,
+                                        SCORE_BOX_WIDTH, SCORE_BOX_HEIGHT, std::to_string(gd.currentPoints), SCORE_SIZE,
+                                        display::HAlign::CENTER, display::VAlign::CENTER, MenuParts::TEXT_WHITE);
+  currentPointsLabel->name = "currentPointsLabel";
+  currentPointsLabel->touchable = false;
+  addChild(currentPointsLabel);
+  bestPointsLabel = MenuParts::label(BEST_CENTRE_X - BEST_BOX_WIDTH / 2, BEST_CENTRE_Y - BEST_BOX_HEIGHT / 2,
+                                     BEST_BOX_WIDTH, BEST_BOX_HEIGHT, std::to_string(gd.getScore(0).score), BEST_SIZE);
+  bestPointsLabel->name = "bestPointsLabel";
+  bestPointsLabel->touchable = false;
+  addChild(bestPointsLabel);
+  MenuParts::onRelease(*btnPlay, [this] { playTouch(); });
+  MenuParts::onRelease(*btnBack, [this] { backTouch(); });
+}
+
+void Popup::update() {
+  currentPointsLabel->setText("0");
+  // The best from before this run: the run is recorded only at the end of the show.
+  bestPointsLabel->setText(std::to_string(gd.getScore(0).score));
+  timeCount = 0;
+  countScorre = 0;
+  x = CANVAS_WIDTH;
+  MenuParts::dropHandler(*this, animateHandler);
+  animateHandler = addEnterFrame([this] { animate(); });
+}
+
+void Popup::animate() {
+  ++timeCount;
+  if (timeCount > SLIDE_AFTER) x -= SLIDE_STEP;
+  if (timeCount == SCORE_SOUND_FRAME) sounds.playSound(SoundManager::SOUND_SCORRE);
+  const unsigned points = gd.currentPoints;
+  if (timeCount > COUNT_AFTER) {
+    if (countScorre < points) {
+      countScorre += points / COUNT_DIVISOR;
+      currentPointsLabel->setText(std::to_string(countScorre));
+    } else if (countScorre > points) {
+      countScorre = points;
+      currentPointsLabel->setText(std::to_string(countScorre));
+    }
+  }
+  // A popup as wide as the canvas comes to rest at x 0.
+  const float rest = width() - CANVAS_WIDTH;
+  if (x < rest) x = rest;
+  if (timeCount > RECORD_AFTER) record();
+}
+
+void Popup::record() {
+  Score run;
+  run.score = gd.currentPoints;
+  run.charId = gd.charSelected;
+  run.charLvl = gd.charSelected < gd.charsData.size() ? gd.charsData[gd.charSelected].getLevel() : 0;
+  run.petId = gd.petSelected;
+  run.petLvl = gd.petSelected < gd.petsData.size() ? gd.petsData[gd.petSelected].getLevel() : 0;
+  run.setDate(Score::today());
+  if (gd.setScore(run)) sounds.playSound(SoundManager::SOUND_BEST_SCORRE);
+  if (gd.currentPoints > GIMLI_POINTS) gd.charsData[GameData::CHAR_GIMLI].setUnlock();
+  if (gd.currentNP > ROBO_WALLET) gd.charsData[GameData::CHAR_ROBO].setUnlock();
+  gd.saveNativeData();
+  currentPointsLabel->setText(std::to_string(gd.currentPoints));
+  MenuParts::dropHandler(*this, animateHandler);
+}
+
+void Popup::playTouch() {
+  // The callback takes this popup out of the scene; nothing of it is touched afterwards.
+  if (auto run = playCallBack) run();
+}
+
+void Popup::backTouch() {
+  if (auto run = backCallback) run();
+}
+
+void Popup::trace(automation::Json& out) const {
+  out["x"] = x;
+  out["timeCount"] = timeCount;
+  out["countScorre"] = countScorre;
+  out["label"] = currentPointsLabel->text();
+}

@@ -1,0 +1,452 @@
+#include "Screens/ScreenPlay.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "GameData/GameData.h"
+#include "GameMain/GameMain.h"
+#include "Main/Main.h"
+#include "Manager/AssetsManager.h"
+#include "Manager/MusicManager.h"
+#include "Manager/SoundManager.h"
+#include "Module/MenuParts.h"
+#include "automation/Json.h"
+#include "platform/Platform.h"
+#include "util/GameUtils.h"
+#include "util/RunCostMeter.h"
+
+ScreenPlay::ScreenPlay(display::Container& root)
+    : gm(GameMain::getInstance()),
+      gd(GameData::getInstance()),
+      music(MusicManager::getInstance()),
+      sounds(SoundManager::getInstance()),
+      gu(GameUtils::getInstance()),
+      am(AssetsManager::getInstance()),
+      sp(root),
+      main(Main::instance) {
+  hero = std::make_unique<CharObject>(gd);
+  hero->setAnimation(CharObject::ANI_STAND);
+  pet = std::make_shared<PetObject>(gd);
+  pet->setAnimation(PetObject::ANI_STAND);
+
+  st = std::make_unique<StageManager>();
+  st->addCharacter(*hero, pet);
+  st->initStage();
+
+  buildHud();
+  popup = std::make_shared<Popup>([this] { reStart(); }, [this] { backToSelect(); });
+  popup->y = (CANVAS_HEIGHT - popup->height()) / 2;
+
+  if (gd.showDesktopStart) {
+    // Nothing else is on the screen and no music plays until the player continues.
+    startNotice = std::make_shared<PopupDesktopStart>([this] { initGame(); });
+    sp.addChild(startNotice);
+  } else {
+    initGame();
+  }
+}
+
+ScreenPlay::~ScreenPlay() { removeInputAndLoop(); }
+
+void ScreenPlay::buildHud() {
+  btnJump = std::make_shared<display::Button>(MenuParts::texture(AssetsManager::BTN_JUMP_VET, 0),
+                                              MenuParts::texture(AssetsManager::BTN_JUMP_VET, 1));
+  btnJump->name = "btnJump";
+  btnJump->x = 0;
+  btnJump->y = BUTTONS_TOP;
+  btnSlice = std::make_shared<display::Button>(MenuParts::texture(AssetsManager::BTN_SLIDE_VET, 0),
+                                               MenuParts::texture(AssetsManager::BTN_SLIDE_VET, 1));
+  btnSlice->name = "btnSlice";
+  btnSlice->x = CANVAS_WIDTH - btnSlice->width();
+  btnSlice->y = BUTTONS_TOP;
+
+  quibPowerBar = std::make_shared<display::FrameSprite>(am.getTextureVector(AssetsManager::QUIB_POWER_VET));
+  quibPowerBar->name = "quibPowerBar";
+  quibPowerBar->x = POWER_BAR_AT.x;
+  quibPowerBar->y = POWER_BAR_AT.y;
+
+  auto hpPart = [](std::size_t index, display::Point at, const char* partName) {
+    auto image = std::make_shared<display::Image>(MenuParts::texture(AssetsManager::UI_HP_BAR_VET, index));
+    image->name = partName;
+    image->x = at.x;
+    image->y = at.y;
+    image->touchable = false;
+    return image;
+  };
+  hpBarBg = hpPart(0, HP_BG_AT, "hpBarBg");
+  hpBarBar = hpPart(3, HP_FILL_AT, "hpBarBar");
+  hpBarLight = hpPart(1, HP_LIGHT_AT, "hpBarLight");
+  hpBarHand = hpPart(2, HP_HAND_AT, "hpBarHand");
+  hpBarBar->setWidth(HP_FILL_WIDTH);
+
+  scoreImg = std::make_shared<display::Image>(MenuParts::texture(AssetsManager::UI_DATA_VET, 0));
+  scoreImg->name = "scoreImg";
+  scoreImg->x = SCORE_AT.x;
+  scoreImg->y = SCORE_AT.y;
+  scoreImg->touchable = false;
+
+  pointsLabel = std::make_shared<display::TextField>(POINTS_WIDTH, POINTS_HEIGHT, "0", MenuParts::BITMAP_FONT,
+                                                     POINTS_SIZE, MenuParts::TEXT_WHITE);
+  pointsLabel->name = "pointsLabel";
+  pointsLabel->x = POINTS_AT.x;
+  pointsLabel->y = POINTS_AT.y;
+  // Right-aligned, so the number sits under the caption whatever its length.
+  pointsLabel->hAlign = display::HAlign::RIGHT;
+  pointsLabel->touchable = false;
+}
+
+void ScreenPlay::initGame() {
+  // Takes the start notice away with everything else.
+  sp.removeChildren();
+  startNotice.reset();
+  sp.addChild(st->getStageSp());
+  for (const display::DisplayObjectPtr& part : std::initializer_list<display::DisplayObjectPtr>{
+           btnJump, btnSlice, quibPowerBar, hpBarBg, hpBarBar, hpBarLight, hpBarHand, scoreImg, pointsLabel}) {
+    sp.addChild(part);
+  }
+  music.playMusic(MusicManager::MUSIC_STAGE_01, MUSIC_VOLUME);
+  gd.currentPoints = 0;
+  gd.gameSpeedMulti = 1;
+  hero->currentAction = CharObject::ACTION_RUNNING;
+  hero->setAnimation(CharObject::ANI_RUN);
+  hero->currentHP = hero->getMaxHP();
+
+  btnJump->addTouch([this](const display::TouchEvent& event) { jumpTouch(event); });
+  btnSlice->addTouch([this](const display::TouchEvent& event) { slideTouch(event); });
+  if (display::Stage* stage = sp.stage()) {
+    keyStage = std::static_pointer_cast<display::Stage>(stage->shared_from_this());
+    keyDownHandler = stage->addKeyHandler(&sp, [this](display::KeyEvent& event) {
+      if (event.down) onKeyPressedDown(event);
+    });
+    keyUpHandler = stage->addKeyHandler(&sp, [this](display::KeyEvent& event) {
+      if (!event.down) onKeyPressedUp(event);
+    });
+  }
+  addMainLoop();
+  gameStarted = true;
+}
+
+void ScreenPlay::addMainLoop() {
+  if (mainLoopHandler) return;
+  mainLoopHandler = sp.addEnterFrame([this] { mainLoop(); });
+}
+
+void ScreenPlay::removeInputAndLoop() {
+  if (mainLoopHandler) sp.removeHandler(*mainLoopHandler);
+  mainLoopHandler.reset();
+  if (auto stage = keyStage.lock()) {
+    if (keyDownHandler) stage->removeKeyHandler(*keyDownHandler);
+    if (keyUpHandler) stage->removeKeyHandler(*keyUpHandler);
+  }
+  keyDownHandler.reset();
+  keyUpHandler.reset();
+}
+
+bool ScreenPlay::isPlaying() const { return gameStarted && !(main && main->pauseGame); }
+
+void ScreenPlay::mainLoop() {
+  RunCostMeter::Sample cost(RunCostMeter::getInstance(), RunCostMeter::RUN_LOOP);
+  checkElapsed();
+  if (main && main->pauseGame) return;
+  if (hero->alive) {
+    checkGameOver();
+    if (!hero->onGround) calcGravity();
+    st->updateStage(-static_cast<double>(GameData::GAME_SPEED) * gd.gameSpeedMulti * hero->getSpeedMulti() * elapsed);
+    calcCollisions();
+    updatePowerBarCalc();
+    updateBarPowerUI();
+    updateChar();
+    updateAnimations();
+  } else {
+    // The stage stands still; the hero comes down and everything goes on animating.
+    if (!hero->onGround) calcGravity();
+    updateAnimations();
+  }
+}
+
+void ScreenPlay::checkElapsed() {
+  // Every frame, also while paused or over, so the first frame after a pause measures one frame only.
+  timePrevious = timeCurrent;
+  timeCurrent = platform::Platform::get().clock().exactMillis();
+  elapsed = (timeCurrent - timePrevious) * 0.001;
+}
+
+void ScreenPlay::checkGameOver() {
+  if (hero->currentHP > 0 && hero->getFeetPoint().y <= st->getGroundDead()) return;
+  music.stopMusic();
+  // The animation first: once the action is dead the hero takes no other animation.
+  hero->setAnimation(CharObject::ANI_DEAD);
+  hero->currentAction = CharObject::ACTION_DEAD;
+  hero->alive = false;
+  hero->getMC()->visible = true;
+  hero->playSound(CharObject::SOUND_DEATH);
+  sp.addChild(popup);
+  popup->update();
+}
+
+void ScreenPlay::calcGravity() {
+  hero->currentSpeedY = std::min(hero->currentSpeedY + GameData::GRAVITY, GameData::MAX_Y_SPEED);
+  hero->incY(hero->currentSpeedY);
+  const double feet = hero->getFeetPoint().y;
+  const double ground = st->getGroundFlor();
+  // An invincible hero runs over holes.
+  if (hero->invicibleCount > 0 && !hero->onGround && feet > ground) hero->setFeetY(ground);
+  // A hero who died in the air comes down on the ground line; one who fell into a hole falls on.
+  if (hero->currentAction == CharObject::ACTION_DEAD && feet > ground && feet < st->getGroundDead()) {
+    hero->setFeetY(ground);
+  }
+}
+
+void ScreenPlay::calcCollisions() {
+  bool landed = false;
+  bool picked = false;
+  for (const ScrollBlockPtr& cell : st->getOnStageGround()) {
+    const display::Point cellAt{cell->getMC()->x, cell->getMC()->y};
+    if (!landed && cell->getGroundObj()) collideGround(*cell, cellAt, landed);
+    const ItemObjectPtr& obstacle = cell->getObjObj();
+    if (hero->alive && obstacle && obstacle->getIsAlive()) collideObstacle(*obstacle, cellAt);
+    if (!picked && hero->alive) collideItems(*cell, cellAt, picked);
+  }
+}
+
+void ScreenPlay::collideGround(const ScrollBlock& cell, display::Point cellAt, bool& landed) {
+  const ItemObject& ground = *cell.getGroundObj();
+  if (hero->currentSpeedY <= 0 || !ground.getIsPlataform() || ground.getBoundRect().empty()) {
+    hero->onGround = false;
+    return;
+  }
+  // Each rectangle sits on its own piece. Every piece but the one after a hole stands at its cell's
+  // origin; that one stands a piece-width in, and so holds the hero where it is drawn.
+  const display::Point pieceAt{cellAt.x + ground.x, cellAt.y + ground.y};
+  if (!gu.refPointRectCollision(hero->getFeetPoint(), pieceAt, ground.getBoundRect().front())) {
+    hero->onGround = false;
+    return;
+  }
+  // The hero keeps the speed it landed with: it starts falling at once where the ground ends.
+  hero->setFeetY(st->getGroundFlor());
+  hero->onGround = true;
+  hero->doubleJumpAvalible = true;
+  if (hero->currentAction == CharObject::ACTION_JUMP) {
+    hero->currentAction = CharObject::ACTION_RUNNING;
+    hero->setAnimation(CharObject::ANI_RUN);
+    if (btnSlidePressed) startSlide();
+  }
+  landed = true;
+}
+
+void ScreenPlay::collideObstacle(ItemObject& obstacle, display::Point cellAt) {
+  if (obstacle.getBoundRect().empty()) return;
+  const BoundRect& obstacleRect = obstacle.getBoundRect().front();
+  const display::Point obstacleAt{cellAt.x + obstacle.x, cellAt.y + obstacle.y};
+  const display::Point heroAt{hero->getMC()->x, hero->getMC()->y};
+  // The crash comes first: touching an obstacle in the frame the pet cuts it still hurts.
+  if (auto heroRect = hero->getBoundRect(); heroRect && hero->invicibleCount == 0 &&
+                                            gu.refRectCollision(heroAt, *heroRect, obstacleAt, obstacleRect)) {
+    hero->currentHP -= CRASH_DAMAGE;
+    hero->invicibleCount = CRASH_INVINCIBLE;
+    hero->playSound(CharObject::SOUND_CRASHED);
+  }
+  if (pet->currentAction == PetObject::ACTION_WAIT && obstacle.getType() != ItemObject::TYPE_CHANGE_STAGE &&
+      gu.refRectCollision({pet->x, pet->y}, pet->getBoundRect(), obstacleAt, obstacleRect)) {
+    pet->setAction(PetObject::ACTION_ACTION);
+    pet->setAnimation(PetObject::ANI_ACTION);
+    obstacle.setAnimation(ItemObject::ANI_DEAD);
+    obstacle.setIsAlive(false);
+  }
+}
+
+void ScreenPlay::collideItems(const ScrollBlock& cell, display::Point cellAt, bool& picked) {
+  auto heroRect = hero->getBoundRect();
+  if (!heroRect) return;
+  const display::Point heroAt{hero->getMC()->x, hero->getMC()->y};
+  // Every item of this cell counts; items of later cells wait for the next frame.
+  for (const ItemObjectPtr& item : cell.getItemObjs()) {
+    if (!item->getIsAlive() || item->getBoundRect().empty()) continue;
+    const display::Point itemAt{cellAt.x + item->x, cellAt.y + item->y};
+    if (!gu.refRectCollision(heroAt, *heroRect, itemAt, item->getBoundRect().front())) continue;
+    item->setIsAlive(false);
+    pickUp(*item);
+    picked = true;
+  }
+}
+
+void ScreenPlay::pickUp(ItemObject& item) {
+  switch (item.getType()) {
+    case ItemObject::TYPE_POINT:
+      gd.currentPoints += static_cast<unsigned>(item.getPower());
+      item.setAnimation(ItemObject::ANI_DEAD);
+      sounds.playSound(item.getPower() < HIGH_POINT_ITEM ? SoundManager::SOUND_PICK_ENERGY : SoundManager::SOUND_ITEM_3);
+      break;
+    case ItemObject::TYPE_QUIBPOWER:
+      item.setAnimation(ItemObject::ANI_DEAD);
+      ++hero->currentQuibs;
+      ++gd.currentNP;
+      if (hero->currentQuibs >= CharObject::MAX_QUIBS) {
+        hero->quibPowaCount = static_cast<int>(hero->getQuibPowaTime());
+        hero->invicibleCount = static_cast<unsigned>(std::lround(hero->getQuibPowaTime() * POWER_INVINCIBLE_SHARE));
+        hero->currentQuibs = 0;
+        gd.currentPoints += POWER_POINTS;
+        sounds.playSound(SoundManager::SOUND_QUIB_POWER_COMPLETE);
+      } else {
+        gd.currentPoints += QUIBPOWER_POINTS;
+        sounds.playSound(SoundManager::SOUND_ITEM_NP);
+      }
+      break;
+    case ItemObject::TYPE_HEALTH:
+      item.setAnimation(ItemObject::ANI_DEAD);
+      hero->currentHP = std::min(hero->currentHP + hero->getMaxHP() * item.getPower(), static_cast<double>(hero->getMaxHP()));
+      sounds.playSound(SoundManager::SOUND_ITEM_HP);
+      break;
+    default:
+      break;
+  }
+}
+
+void ScreenPlay::updatePowerBarCalc() { quibPowerBar->setFrame(hero->currentQuibs); }
+
+void ScreenPlay::updateBarPowerUI() {
+  const double share = hero->currentHP < 0 ? 0 : hero->currentHP / hero->getMaxHP();
+  hpBarBar->setWidth(static_cast<float>(share * HP_FILL_WIDTH));
+  pointsLabel->setText(std::to_string(gd.currentPoints));
+}
+
+void ScreenPlay::updateChar() {
+  hero->currentHP -= HP_DRAIN * gd.gameSpeedMulti;
+  if (hero->invicibleCount > 0) {
+    --hero->invicibleCount;
+    // A blink every frame that ends shown; a dead hero stays in sight.
+    hero->getMC()->visible = !hero->alive || hero->invicibleCount % 2 == 0;
+  }
+  if (hero->quibPowaCount > 0) --hero->quibPowaCount;
+}
+
+void ScreenPlay::updateAnimations() {
+  hero->updateAnimation();
+  pet->updateAnimation();
+  for (const ScrollBlockPtr& cell : st->getOnStageGround()) {
+    for (const ItemObjectPtr& object : {cell->getGroundObj(), cell->getObjObj()}) {
+      if (object && object->hasAnimations()) object->updateAnimation();
+    }
+    for (const ItemObjectPtr& item : cell->getItemObjs()) {
+      if (item && item->hasAnimations()) item->updateAnimation();
+    }
+  }
+}
+
+void ScreenPlay::jump() {
+  if (hero->currentAction == CharObject::ACTION_RUNNING) {
+    hero->currentAction = CharObject::ACTION_JUMP;
+    hero->currentSpeedY = -hero->getJumpPower();
+    hero->setAnimation(CharObject::ANI_JUMP);
+    hero->playSound(CharObject::SOUND_JUMP);
+  } else if (hero->currentAction == CharObject::ACTION_JUMP && hero->doubleJumpAvalible) {
+    hero->currentSpeedY = -hero->getJumpPower();
+    hero->doubleJumpAvalible = false;
+    hero->setAnimation(CharObject::ANI_DOUBLE_JUMP);
+    hero->playSound(CharObject::SOUND_JUMP);
+  }
+}
+
+void ScreenPlay::startSlide() {
+  if (hero->currentAction != CharObject::ACTION_RUNNING) return;
+  hero->setAnimation(CharObject::ANI_SLICE);
+  hero->currentAction = CharObject::ACTION_SLICE;
+  hero->playSound(CharObject::SOUND_SLIDE);
+}
+
+void ScreenPlay::endSlide() {
+  if (hero->currentAction != CharObject::ACTION_SLICE) return;
+  hero->currentAction = CharObject::ACTION_RUNNING;
+  hero->setAnimation(CharObject::ANI_RUN);
+}
+
+void ScreenPlay::jumpTouch(const display::TouchEvent& event) {
+  if (event.phase == display::TouchPhase::BEGAN) jump();
+}
+
+void ScreenPlay::slideTouch(const display::TouchEvent& event) {
+  if (event.phase == display::TouchPhase::BEGAN) {
+    btnSlidePressed = true;
+    startSlide();
+  } else {
+    btnSlidePressed = false;
+    endSlide();
+  }
+}
+
+void ScreenPlay::onKeyPressedDown(display::KeyEvent& event) {
+  // Repeats of a held key arrive as more presses, and each one counts.
+  switch (event.key) {
+    case display::Key::UP:
+    case display::Key::SPACE:
+      jump();
+      break;
+    case display::Key::DOWN:
+    case display::Key::CONTROL:
+      btnSlidePressed = true;
+      startSlide();
+      break;
+    default:
+      break;
+  }
+}
+
+void ScreenPlay::onKeyPressedUp(display::KeyEvent& event) {
+  if (event.key == display::Key::DOWN || event.key == display::Key::CONTROL) {
+    btnSlidePressed = false;
+    endSlide();
+  }
+}
+
+void ScreenPlay::reStart() {
+  sp.removeChild(popup.get());
+  st->getStageSp()->visible = true;
+  gd.currentPoints = 0;
+  gd.gameSpeedMulti = 1;
+  hero->currentQuibs = 0;
+  quibPowerBar->setFrame(0);
+  // The action first: a dead hero would refuse the animation.
+  hero->currentAction = CharObject::ACTION_RUNNING;
+  hero->setAnimation(CharObject::ANI_RUN);
+  hero->currentHP = hero->getMaxHP();
+  hero->alive = true;
+  hero->setFeetY(st->getGroundFlor());
+  // Invincibility, power mode, speed, ground and double jump carry over, as do the wallet and the pet.
+  pet->reset();
+  st->initStage();
+  addMainLoop();
+  music.playMusic(MusicManager::MUSIC_STAGE_01, MUSIC_VOLUME);
+}
+
+void ScreenPlay::backToSelect() {
+  st->dispose();
+  removeInputAndLoop();
+  gameStarted = false;
+  // Disposes the whole display of this screen and builds the hub; this screen goes once the touch
+  // that asked for it has been handled.
+  if (gm) gm->changeScreen(GameMain::SCREEN_SELECT_CHARACTER);
+}
+
+automation::Json ScreenPlay::popupNames() const {
+  automation::Json names = automation::Json::array();
+  for (const ModalPopup* open : ModalPopup::openUnder(sp)) names.push(std::string(open->popupName()));
+  return names;
+}
+
+void ScreenPlay::trace(automation::Json& line) const {
+  automation::Json heroState = automation::Json::object();
+  hero->trace(heroState);
+  line["hero"] = std::move(heroState);
+  automation::Json petState = automation::Json::object();
+  pet->trace(petState);
+  line["pet"] = std::move(petState);
+  automation::Json stageState = automation::Json::object();
+  st->trace(stageState);
+  line["stage"] = std::move(stageState);
+  if (isGameOverShown()) {
+    automation::Json popupState = automation::Json::object();
+    popup->trace(popupState);
+    line["popup"] = std::move(popupState);
+  }
+}

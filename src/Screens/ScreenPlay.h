@@ -1,0 +1,142 @@
+#pragma once
+#include <memory>
+#include <optional>
+
+#include "GameMain/Screen.h"
+#include "Manager/StageManager.h"
+#include "Objects/CharObject.h"
+#include "Objects/PetObject.h"
+#include "Screens/Popup.h"
+#include "Screens/PopupDesktopStart.h"
+#include "platform/display/Button.h"
+#include "platform/display/Container.h"
+#include "platform/display/Events.h"
+#include "platform/display/FrameSprite.h"
+#include "platform/display/Image.h"
+#include "platform/display/Stage.h"
+#include "platform/display/TextField.h"
+
+class AssetsManager;
+class GameData;
+class GameMain;
+class GameUtils;
+class Main;
+class MusicManager;
+class SoundManager;
+
+// The run screen. It builds the hero, the pet, the scrolling stage and the heads-up display under the
+// root, and plays the run with one step per frame: time, pause, game over, gravity, scroll,
+// collisions, display, health and counters, animations. Touches on its two buttons and the keys
+// Up/Space and Down/Control make the hero jump and slide. At game over the popup records the run and
+// offers a new run on the same screen or the way back to the hub.
+class ScreenPlay : public Screen {
+ public:
+  static constexpr float CANVAS_WIDTH = 800;
+  static constexpr float CANVAS_HEIGHT = 480;
+  static constexpr float BUTTONS_TOP = CANVAS_HEIGHT - 120;
+  static constexpr display::Point POWER_BAR_AT{10, 10};
+  static constexpr display::Point HP_BG_AT{10, 46};
+  static constexpr display::Point HP_FILL_AT{41, 56};
+  static constexpr display::Point HP_LIGHT_AT{10, 45};
+  static constexpr display::Point HP_HAND_AT{10, 46};
+  static constexpr float HP_FILL_WIDTH = 120;
+  static constexpr display::Point SCORE_AT{660, 12};
+  static constexpr display::Point POINTS_AT{600, 40};
+  static constexpr float POINTS_WIDTH = 200;
+  static constexpr float POINTS_HEIGHT = 30;
+  static constexpr float POINTS_SIZE = 18;
+  static constexpr double MUSIC_VOLUME = 0.7;
+  static constexpr double HP_DRAIN = 0.3;
+  static constexpr double CRASH_DAMAGE = 200;
+  static constexpr unsigned CRASH_INVINCIBLE = 30;
+  // Invincibility outlasts the doubled speed of power mode by a fifth: the hero comes out of it safely.
+  static constexpr double POWER_INVINCIBLE_SHARE = 1.2;
+  static constexpr unsigned POWER_POINTS = 2000;
+  static constexpr unsigned QUIBPOWER_POINTS = 100;
+  // Point items worth this much or more have a sound of their own.
+  static constexpr double HIGH_POINT_ITEM = 20;
+
+  explicit ScreenPlay(display::Container& root);
+  ~ScreenPlay() override;
+  ScreenPlay(const ScreenPlay&) = delete;
+  ScreenPlay& operator=(const ScreenPlay&) = delete;
+
+  void initGame();
+  void jump();
+  void startSlide();
+  void endSlide();
+  void reStart();
+  void backToSelect();
+
+  automation::Json popupNames() const override;
+  void trace(automation::Json& line) const override;
+
+  // What the built-in player and the tests look at.
+  const CharObject& getChar() const { return *hero; }
+  const PetObject& getPet() const { return *pet; }
+  const StageManager& getStage() const { return *st; }
+  // The run's objects themselves, for tools and tests that set up a run of their own.
+  StageManager& getStageManager() { return *st; }
+  CharObject& getCharObject() { return *hero; }
+  PetObject& getPetObject() { return *pet; }
+  bool isSlidePressed() const { return btnSlidePressed; }
+  // The run has begun (the start notice, when shown, has been continued) and the game is not paused.
+  bool isPlaying() const;
+  bool isGameOverShown() const { return popup->parent() != nullptr; }
+
+ private:
+  void mainLoop();
+  void checkElapsed();
+  void checkGameOver();
+  void calcGravity();
+  void calcCollisions();
+  void collideGround(const ScrollBlock& cell, display::Point cellAt, bool& landed);
+  void collideObstacle(ItemObject& obstacle, display::Point cellAt);
+  void collideItems(const ScrollBlock& cell, display::Point cellAt, bool& picked);
+  void pickUp(ItemObject& item);
+  void updatePowerBarCalc();
+  void updateBarPowerUI();
+  void updateChar();
+  void updateAnimations();
+
+  void buildHud();
+  void addMainLoop();
+  void removeInputAndLoop();
+  void onKeyPressedDown(display::KeyEvent& event);
+  void onKeyPressedUp(display::KeyEvent& event);
+  void jumpTouch(const display::TouchEvent& event);
+  void slideTouch(const display::TouchEvent& event);
+
+  GameMain* gm;
+  GameData& gd;
+  MusicManager& music;
+  SoundManager& sounds;
+  GameUtils& gu;
+  AssetsManager& am;
+  display::Container& sp;
+  Main* main;
+  std::shared_ptr<display::Button> btnJump;
+  std::shared_ptr<display::Button> btnSlice;
+  std::shared_ptr<display::FrameSprite> quibPowerBar;
+  std::shared_ptr<display::Image> hpBarHand;
+  std::shared_ptr<display::Image> hpBarBg;
+  std::shared_ptr<display::Image> hpBarLight;
+  std::shared_ptr<display::Image> hpBarBar;
+  std::shared_ptr<display::Image> scoreImg;
+  std::shared_ptr<display::TextField> pointsLabel;
+  std::shared_ptr<Popup> popup;
+  std::shared_ptr<PopupDesktopStart> startNotice;
+  bool btnSlidePressed = false;
+  std::unique_ptr<CharObject> hero;
+  std::shared_ptr<PetObject> pet;
+  std::unique_ptr<StageManager> st;
+  double timePrevious = 0;
+  double timeCurrent = 0;
+  double elapsed = 0;
+
+  bool gameStarted = false;
+  std::optional<display::HandlerId> mainLoopHandler;
+  std::optional<display::HandlerId> keyDownHandler;
+  std::optional<display::HandlerId> keyUpHandler;
+  std::weak_ptr<display::Stage> keyStage;
+};
