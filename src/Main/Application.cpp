@@ -221,11 +221,6 @@ void Application::runFrame(std::uint64_t frame) {
   render(frame);
 }
 
-void Application::touchAtDesign(display::TouchPhase phase, float x, float y) {
-  GameData& data = GameData::getInstance();
-  touchAtStage(phase, x * static_cast<float>(data.appScaleX()), y * static_cast<float>(data.appScaleY()));
-}
-
 void Application::touchAtStage(display::TouchPhase phase, float x, float y) {
   if (phase == display::TouchPhase::BEGAN) textEntry->touchBegan({x, y});
   stage->dispatchTouch(phase, x, y);
@@ -300,48 +295,54 @@ void Application::deliverEditKey(const platform::InputEvent& event) {
 
 void Application::deliverScripted(const automation::ScriptEvent& event) {
   using T = automation::ScriptEvent::Type;
+  using Input = platform::InputEvent::Type;
+  // A scripted event takes the same path as the device's own, except where only a script can say it.
+  platform::InputEvent input;
   switch (event.type) {
-    case T::KEY_DOWN:
-    case T::KEY_UP: {
-      display::KeyEvent key{event.key, event.type == T::KEY_DOWN};
-      stage->dispatchKey(key);
-      break;
-    }
-    case T::TOUCH_BEGIN:
-      touchAtDesign(display::TouchPhase::BEGAN, event.x, event.y);
-      break;
-    case T::TOUCH_END:
-      touchAtDesign(display::TouchPhase::ENDED, event.x, event.y);
-      break;
     case T::TAP: {
       auto centre = stage->findNamedCentre(event.name, event.topmost ? display::Stage::TOPMOST : event.index);
       if (!centre) {
         platform::debugLine("input script line " + std::to_string(event.line) + ": no visible object named '" +
                             event.name + "' to tap");
-        break;
+        return;
       }
       touchAtStage(display::TouchPhase::BEGAN, centre->x, centre->y);
       if (GameMain* root = entry->root()) root->destroyRetiredScreens();
       touchAtStage(display::TouchPhase::ENDED, centre->x, centre->y);
-      break;
+      if (GameMain* root = entry->root()) root->destroyRetiredScreens();
+      return;
     }
     case T::TEXT:
       // The typed text itself stays out of the debug output.
       if (!textEntry->type(event.text)) {
         platform::debugLine("input script line " + std::to_string(event.line) + ": no focused text field for the typed text");
       }
+      return;
+    case T::KEY_DOWN:
+    case T::KEY_UP:
+      input.type = event.type == T::KEY_DOWN ? Input::KEY_DOWN : Input::KEY_UP;
+      input.key = event.key;
       break;
+    case T::TOUCH_BEGIN:
+    case T::TOUCH_END: {
+      // Scripts speak design units; the stage works in window pixels.
+      GameData& data = GameData::getInstance();
+      input.type = event.type == T::TOUCH_BEGIN ? Input::TOUCH_BEGIN : Input::TOUCH_END;
+      input.x = event.x * static_cast<float>(data.appScaleX());
+      input.y = event.y * static_cast<float>(data.appScaleY());
+      break;
+    }
     case T::DEACTIVATE:
-      entry->onDeactivate();
+      input.type = Input::DEACTIVATE;
       break;
     case T::ACTIVATE:
-      entry->onActivate();
+      input.type = Input::ACTIVATE;
       break;
     case T::QUIT:
-      quitRequested = true;
+      input.type = Input::QUIT;
       break;
   }
-  if (GameMain* root = entry->root()) root->destroyRetiredScreens();
+  deliver(input);
 }
 
 void Application::writeTrace(std::uint64_t frame) {

@@ -40,7 +40,6 @@ class Application {
   void deliverEditKey(const platform::InputEvent& event);
   void writeTrace(std::uint64_t frame);
   void render(std::uint64_t frame);
-  void touchAtDesign(display::TouchPhase phase, float x, float y);
   void touchAtStage(display::TouchPhase phase, float x, float y);
   void followTextFocus();
   void writeRunCost() const;
