@@ -2,8 +2,9 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 GAME_ARGS ?=
+FUZZ_SECONDS ?= 120
 
-.PHONY: all deps build run test test-sanitize bench clean
+.PHONY: all deps build run test test-sanitize fuzz bench clean
 
 all: build
 
@@ -27,5 +28,10 @@ test-sanitize: deps
 	cmake --build build-sanitize -j $(JOBS)
 	@bash scripts/run-tests build-sanitize
 
+# Every libFuzzer target for FUZZ_SECONDS, all at once, in a clang tree of its own (scripts/fuzz).
+fuzz: deps
+	@JOBS=$(JOBS) bash scripts/fuzz build build-fuzz
+	@bash scripts/fuzz run build-fuzz $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD_DIR) build-sanitize
+	rm -rf $(BUILD_DIR) build-sanitize build-fuzz

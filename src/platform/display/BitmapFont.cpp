@@ -34,6 +34,14 @@ std::optional<int> intAttribute(const pugi::xml_node& node, const char* attribut
   return value;
 }
 
+// A size, offset, advance or kerning beyond BitmapFont::MAX_METRIC is no font's: refusing it keeps the
+// rectangle checks and the layout's sums far from the limits of int.
+std::optional<int> metricAttribute(const pugi::xml_node& node, const char* attribute) {
+  std::optional<int> value = intAttribute(node, attribute);
+  if (value && (*value > BitmapFont::MAX_METRIC || *value < -BitmapFont::MAX_METRIC)) return std::nullopt;
+  return value;
+}
+
 std::u32string decodeUtf8(const std::string& text) {
   std::u32string out;
   for (std::size_t i = 0; i < text.size();) {
@@ -111,13 +119,13 @@ std::shared_ptr<BitmapFont> BitmapFont::parse(const std::string& descriptorXml, 
   pugi::xml_node info = root.child("info");
   font->face = info.attribute("face").value();
   if (font->face.empty()) return problem.fail(error, "<info> gives no face name");
-  auto size = intAttribute(info, "size");
+  auto size = metricAttribute(info, "size");
   if (!size || *size == 0) return problem.fail(error, "<info> gives no usable size");
   font->size = std::abs(*size);  // negative sizes mean "cell height" in the format; the magnitude is the size
 
   pugi::xml_node common = root.child("common");
-  auto lineHeight = intAttribute(common, "lineHeight");
-  auto base = intAttribute(common, "base");
+  auto lineHeight = metricAttribute(common, "lineHeight");
+  auto base = metricAttribute(common, "base");
   auto pages = intAttribute(common, "pages");
   if (!common || !lineHeight || !base || *lineHeight <= 0) {
     return problem.fail(error, "<common> needs a lineHeight above 0 and a base");
@@ -148,7 +156,7 @@ std::shared_ptr<BitmapFont> BitmapFont::parse(const std::string& descriptorXml, 
     for (auto [attribute, field] : {std::pair{"x", &glyph.x}, std::pair{"y", &glyph.y}, std::pair{"width", &glyph.width},
                                     std::pair{"height", &glyph.height}, std::pair{"xoffset", &glyph.xoffset},
                                     std::pair{"yoffset", &glyph.yoffset}, std::pair{"xadvance", &glyph.xadvance}}) {
-      auto value = intAttribute(node, attribute);
+      auto value = metricAttribute(node, attribute);
       if (!value) return problem.fail(error, where + " has no usable " + attribute);
       *field = *value;
     }
@@ -171,7 +179,7 @@ std::shared_ptr<BitmapFont> BitmapFont::parse(const std::string& descriptorXml, 
   for (pugi::xml_node node : root.child("kernings").children("kerning")) {
     auto first = intAttribute(node, "first");
     auto second = intAttribute(node, "second");
-    auto amount = intAttribute(node, "amount");
+    auto amount = metricAttribute(node, "amount");
     if (!first || !second || !amount) return problem.fail(error, "a <kerning> needs first, second and amount");
     font->kernings[{static_cast<char32_t>(*first), static_cast<char32_t>(*second)}] = *amount;
   }
@@ -195,8 +203,9 @@ TextLayout BitmapFont::layout(const std::string& utf8, float requestedSize, std:
   if (text.empty()) return result;
   const float scale = requestedSize > 0 ? requestedSize / static_cast<float>(size) : 1.0f;
 
+  // Sums over a line run in 64 bits: a long enough text of wide glyphs would pass any int.
   auto advanceOf = [&](const std::u32string& run) {
-    int pen = 0;
+    std::int64_t pen = 0;
     for (std::size_t i = 0; i < run.size(); ++i) {
       if (i > 0) pen += kerning(run[i - 1], run[i]);
       if (const Glyph* g = glyph(run[i])) pen += g->xadvance;
@@ -243,8 +252,8 @@ TextLayout BitmapFont::layout(const std::string& utf8, float requestedSize, std:
   float widest = 0;
   for (std::size_t row = 0; row < lines.size(); ++row) {
     const std::u32string& line = lines[row];
-    const int top = static_cast<int>(row) * lineSpacing;
-    int pen = 0;
+    const std::int64_t top = static_cast<std::int64_t>(row) * lineSpacing;
+    std::int64_t pen = 0;
     float right = 0;
     for (std::size_t i = 0; i < line.size(); ++i) {
       if (i > 0) pen += kerning(line[i - 1], line[i]);

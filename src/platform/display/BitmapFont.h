@@ -33,6 +33,8 @@ class BitmapFont final : public Font {
   };
 
   static constexpr char32_t FALLBACK_CHARACTER = U'?';
+  // The largest size, line height, glyph rectangle, offset, advance or kerning a descriptor may give.
+  static constexpr int MAX_METRIC = 1 << 16;
 
   // Reads the descriptor and the glyph page image. Nothing when either is missing or malformed; error
   // then names the file and the problem.

@@ -22,7 +22,28 @@ Statement prepare(sqlite3* db, const char* sql, int& rc) {
   return Statement(raw);
 }
 
-bool isUnreadable(int rc) { return rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT; }
+// While the file is being opened and checked, every failure but these says the file is not a store
+// this version can read (not a database, damaged, or of a format it does not know); these say the
+// file could not be reached or worked with now, which is no reason to move it aside.
+bool isUnreadable(int rc) {
+  switch (rc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_NOMEM:
+    case SQLITE_READONLY:
+    case SQLITE_INTERRUPT:
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PROTOCOL:
+    case SQLITE_NOLFS:
+    case SQLITE_AUTH:
+    case SQLITE_PERM:
+      return false;
+    default:
+      return true;
+  }
+}
 
 constexpr const char* UPSERT_SQL =
     "INSERT INTO kv(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value";
@@ -74,25 +95,34 @@ void SqliteKeyValueStore::report(std::string_view what) const {
   debugLine("Local store " + path.string() + ": " + std::string(what));
 }
 
-bool SqliteKeyValueStore::ensureOpen() {
+bool SqliteKeyValueStore::ensureOpen(Use use) {
   if (db) return true;
+  // A store that cannot be opened says so once, not once for every key a load reads; a save that
+  // fails on it always gets its line.
+  auto failed = [&](const std::string& problem) {
+    if (use == Use::SAVE) {
+      report("nothing saved: " + problem);
+    } else if (problem != reportedOpenProblem) {
+      report(problem);
+    }
+    reportedOpenProblem = problem;
+    db.reset();
+    return false;
+  };
   std::error_code error;
   std::filesystem::create_directories(dataDirectory, error);
-  if (error) {
-    report("cannot create its folder: " + error.message());
-    return false;
-  }
+  if (error) return failed("cannot create its folder: " + error.message());
   std::string problem;
   OpenResult result = tryOpen(problem);
   if (result == OpenResult::UNREADABLE) {
-    if (!moveAside(problem)) return false;
+    std::string whyNot;
+    if (!moveAside(problem, whyNot)) {
+      return failed("is not a readable store (" + problem + ") and cannot be moved aside: " + whyNot);
+    }
     result = tryOpen(problem);
   }
-  if (result != OpenResult::OPENED) {
-    report("cannot be opened: " + problem);
-    db.reset();
-    return false;
-  }
+  if (result != OpenResult::OPENED) return failed("cannot be opened: " + problem);
+  reportedOpenProblem.clear();
   return true;
 }
 
@@ -134,14 +164,14 @@ SqliteKeyValueStore::OpenResult SqliteKeyValueStore::tryOpen(std::string& proble
   // A kv table of another shape (say, without the key as its primary key) is someone else's file.
   for (const char* sql : {SELECT_SQL, UPSERT_SQL}) {
     Statement probe = prepare(raw, sql, rc);
-    if (rc != SQLITE_OK) return fail(rc == SQLITE_BUSY ? OpenResult::FAILED : OpenResult::UNREADABLE);
+    if (rc != SQLITE_OK) return fail(isUnreadable(rc) ? OpenResult::UNREADABLE : OpenResult::FAILED);
   }
 
   db = std::move(connection);
   return OpenResult::OPENED;
 }
 
-bool SqliteKeyValueStore::moveAside(const std::string& problem) {
+bool SqliteKeyValueStore::moveAside(const std::string& problem, std::string& whyNot) {
   const std::string base = path.string() + std::string(CORRUPT_MARK) + std::to_string(std::time(nullptr));
   std::string target = base;
   std::error_code error;
@@ -149,7 +179,7 @@ bool SqliteKeyValueStore::moveAside(const std::string& problem) {
 
   std::filesystem::rename(path, target, error);
   if (error) {
-    report("is not a readable store (" + problem + ") and cannot be moved aside: " + error.message());
+    whyNot = error.message();
     return false;
   }
   for (const char* ending : COMPANION_ENDINGS) {
@@ -178,7 +208,7 @@ std::optional<KeyValueStore::Value> SqliteKeyValueStore::get(std::string_view ke
 }
 
 bool SqliteKeyValueStore::write(const Entries& entries) {
-  if (!ensureOpen()) return false;
+  if (!ensureOpen(Use::SAVE)) return false;
   if (!exec("BEGIN IMMEDIATE")) return false;
   int rc = SQLITE_OK;
   Statement upsert = prepare(db.get(), UPSERT_SQL, rc);
@@ -193,14 +223,20 @@ bool SqliteKeyValueStore::write(const Entries& entries) {
   upsert.reset();
   if (rc != SQLITE_OK) {
     report(std::string("writing failed: ") + sqlite3_errmsg(db.get()));
-    exec("ROLLBACK");
+    rollbackIfOpen();
     return false;
   }
   if (!exec("COMMIT")) {
-    exec("ROLLBACK");
+    rollbackIfOpen();
     return false;
   }
   return true;
+}
+
+void SqliteKeyValueStore::rollbackIfOpen() {
+  // After some errors (a full disk among them) SQLite has rolled the transaction back already; a
+  // ROLLBACK then would only add a second, misleading line to the one that names the failure.
+  if (!sqlite3_get_autocommit(db.get())) exec("ROLLBACK");
 }
 
 bool SqliteKeyValueStore::remove(std::string_view key) {

@@ -44,16 +44,20 @@ class SqliteKeyValueStore final : public KeyValueStore {
   using Connection = std::unique_ptr<sqlite3, Closer>;
 
   enum class OpenResult { OPENED, UNREADABLE, FAILED };
+  enum class Use { READ, SAVE };
 
-  bool ensureOpen();
+  bool ensureOpen(Use use = Use::READ);
   OpenResult tryOpen(std::string& problem);
-  bool moveAside(const std::string& problem);
+  // Renames the file and its companions; false, with the reason, when the file cannot be moved.
+  bool moveAside(const std::string& problem, std::string& whyNot);
   bool exec(const char* sql);
+  void rollbackIfOpen();
   void report(std::string_view what) const;
 
   std::filesystem::path dataDirectory;
   std::filesystem::path path;
   Connection db;
+  std::string reportedOpenProblem;  // the last failure to open, already on the debug output
 };
 
 }  // namespace platform

@@ -91,6 +91,12 @@ TEST_F(SqliteKeyValueStoreTest, UnreadableFileIsMovedAsideAndAFreshStoreStarts) 
       {"text file", [](const std::filesystem::path&) { return std::string("these are not the bytes of a store\n"); }},
       {"damaged header", [](const std::filesystem::path& scratch) { return damagedStore(scratch, 16, 12); }},
       {"damaged page", [](const std::filesystem::path& scratch) { return damagedStore(scratch, 4096, 4096); }},
+      // A schema format number from a future SQLite: "unsupported file format", a plain SQLITE_ERROR.
+      {"unknown schema format", [](const std::filesystem::path& scratch) {
+         std::string bytes = damagedStore(scratch, 0, 0);
+         bytes[47] = '\x05';
+         return bytes;
+       }},
   };
   for (const UnreadableFile& file : files) {
     SCOPED_TRACE(file.name);
