@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <iterator>
+#include <thread>
 
 namespace ranking {
 
@@ -89,7 +90,17 @@ SqliteRankingStore::SqliteRankingStore(SqliteConnectionPool& connections) : conn
 void SqliteRankingStore::migrate() {
   Lease lease(connections);
   SqliteDatabase& database = *lease;
-  database.execute("PRAGMA journal_mode = WAL");
+  // Instances opening a new file at once race for the switch to WAL, and SQLite answers the loser at
+  // once instead of through the busy handler: it tries again for a while.
+  for (int attempt = 1;; ++attempt) {
+    try {
+      database.execute("PRAGMA journal_mode = WAL");
+      break;
+    } catch (const StoreError&) {
+      if (attempt >= WAL_SWITCH_ATTEMPTS) throw;
+      std::this_thread::sleep_for(std::chrono::milliseconds(WAL_SWITCH_PAUSE_MS));
+    }
+  }
   SqliteDatabase::Transaction transaction(database, SqliteDatabase::Transaction::Kind::WRITE);
   std::int64_t version = 0;
   {

@@ -11,6 +11,8 @@ class SqliteRankingStore final : public RankingStore {
  public:
   // 1: accounts. 2: the attempt limit's table.
   static constexpr int SCHEMA_VERSION = 2;
+  static constexpr int WAL_SWITCH_ATTEMPTS = 100;
+  static constexpr int WAL_SWITCH_PAUSE_MS = 20;
 
   // Creates the file and its schema when missing and brings an older schema up to date, the tables
   // of SqliteAttemptLimiter included; refuses a file of a newer schema.

@@ -1,6 +1,6 @@
 #include "util/CharData.h"
 
-CharData::CharData(unsigned id) {
+CharData::CharData(unsigned id) : ProgressRecord(BASE_PRICE, PRICE_STEP) {
   switch (id) {
     case 0:
       name = "Quib";
@@ -37,16 +37,6 @@ CharData::CharData(unsigned id) {
     default:  // not a hero: a nameless record with neutral modifiers
       break;
   }
-}
-
-void CharData::incLevel() {
-  if (currentLevel < MAX_LEVEL) ++currentLevel;
-}
-
-unsigned CharData::getNextLevelNP() const { return BASE_PRICE + PRICE_STEP * currentLevel * currentLevel; }
-
-void CharData::restaureLevel(unsigned level) {
-  if (level <= MAX_LEVEL) currentLevel = level;
 }
 
 double CharData::getHPMod() const { return HPMod + currentLevel / LEVELS_PER_HP; }
