@@ -61,7 +61,9 @@ void RankingRequests::callSlot(bool success, const std::string& message) {
   if (callback) callback(success, message);
 }
 
-void RankingRequests::sendNewRankingData(Callback doneCall) {
+void RankingRequests::startRequest(Callback doneCall, const std::vector<std::pair<std::string, std::string>>& fields,
+                                   ReplyHandler onReply,
+                                   const std::string& startFailurePrefix) {
   loadRankingCallback = std::move(doneCall);
   std::string url = endpoint();
   platform::HttpClient* http = client();
@@ -71,27 +73,33 @@ void RankingRequests::sendNewRankingData(Callback doneCall) {
     return;
   }
   data.requestInProgress = true;
-  const Score& best = data.getScore(0);
-  std::string body = platform::FormCodec::encode({
-      {"type", "sendRanking"},
-      {"userId", data.userId},
-      {"userPass", data.userPass},
-      {"userNick", data.userNick},
-      {"score", std::to_string(best.score)},
-      {"plataform", PLATAFORM},
-      {"charName", std::to_string(best.charId)},
-      {"charLvl", std::to_string(best.charLvl)},
-      {"petName", std::to_string(best.petId)},
-      {"petLvl", std::to_string(best.petLvl)},
-  });
   std::weak_ptr<RankingRequests*> alive = self;
-  auto failed = http->postForm(url, body, [alive](const platform::HttpReply& reply) {
-    if (auto owner = alive.lock()) (*owner)->onSendReply(reply);
+  auto failed = http->postForm(url, platform::FormCodec::encode(fields), [alive, onReply](const platform::HttpReply& reply) {
+    if (auto owner = alive.lock()) ((*owner)->*onReply)(reply);
   });
   if (failed) {
     data.requestInProgress = false;
-    callSlot(false, MSG_SEND_START_FAILED + *failed);
+    callSlot(false, startFailurePrefix + *failed);
   }
+}
+
+void RankingRequests::sendNewRankingData(Callback doneCall) {
+  // The account and the best score as they are when the request starts.
+  const Score& best = data.getScore(0);
+  startRequest(std::move(doneCall),
+               {
+                   {"type", "sendRanking"},
+                   {"userId", data.userId},
+                   {"userPass", data.userPass},
+                   {"userNick", data.userNick},
+                   {"score", std::to_string(best.score)},
+                   {"plataform", PLATAFORM},
+                   {"charName", std::to_string(best.charId)},
+                   {"charLvl", std::to_string(best.charLvl)},
+                   {"petName", std::to_string(best.petId)},
+                   {"petLvl", std::to_string(best.petLvl)},
+               },
+               &RankingRequests::onSendReply, MSG_SEND_START_FAILED);
 }
 
 void RankingRequests::onSendReply(const platform::HttpReply& reply) {
@@ -105,24 +113,8 @@ void RankingRequests::onSendReply(const platform::HttpReply& reply) {
 }
 
 void RankingRequests::loadRankingData(Callback doneCall) {
-  loadRankingCallback = std::move(doneCall);
-  std::string url = endpoint();
-  platform::HttpClient* http = client();
-  if (!http || !http->hasNetworkAccess(url)) {
-    data.requestInProgress = false;
-    callSlot(false, MSG_NO_NETWORK);
-    return;
-  }
-  data.requestInProgress = true;
-  std::string body = platform::FormCodec::encode({{"type", "requestRanking"}, {"userId", data.userId}});
-  std::weak_ptr<RankingRequests*> alive = self;
-  auto failed = http->postForm(url, body, [alive](const platform::HttpReply& reply) {
-    if (auto owner = alive.lock()) (*owner)->onFetchReply(reply);
-  });
-  if (failed) {
-    data.requestInProgress = false;
-    callSlot(false, MSG_FETCH_START_FAILED + supportSite + MSG_ERROR_CODE + *failed);
-  }
+  startRequest(std::move(doneCall), {{"type", "requestRanking"}, {"userId", data.userId}}, &RankingRequests::onFetchReply,
+               MSG_FETCH_START_FAILED + supportSite + MSG_ERROR_CODE);
 }
 
 void RankingRequests::onFetchReply(const platform::HttpReply& reply) {

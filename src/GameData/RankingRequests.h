@@ -2,6 +2,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 class GameData;
 
@@ -39,6 +41,10 @@ class RankingRequests {
   std::string supportSite;
 
  private:
+  using ReplyHandler = void (RankingRequests::*)(const platform::HttpReply&);
+  // Shared by both requests: the callback slot, the network check, the flag and the start failure.
+  void startRequest(Callback doneCall, const std::vector<std::pair<std::string, std::string>>& fields,
+                    ReplyHandler onReply, const std::string& startFailurePrefix);
   platform::HttpClient* client() const;
   std::string endpoint() const;
   void callSlot(bool success, const std::string& message);
