@@ -18,7 +18,9 @@ double Clock::exactMillis() const {
 }
 
 void Clock::setFixedStep(bool on) {
-  if (on && !fixedStep) fixedMillis = static_cast<double>(millis());
+  // Fixed-step time counts frames only, from zero: the wall time start-up took before the switch
+  // varies from machine to machine and would otherwise shift every later reading's rounding.
+  if (on && !fixedStep) fixedMillis = 0;
   fixedStep = on;
 }
 

@@ -4,8 +4,9 @@
 
 namespace platform {
 
-// Milliseconds since process start. In fixed-step mode the frame loop advances it by exactly one
-// frame per frame, so runs replay identically whatever the machine's speed.
+// Milliseconds since process start. In fixed-step mode (switched on at start-up) it reads zero
+// until the frame loop advances it by exactly one frame per frame, so runs replay identically
+// whatever the machine's speed.
 class Clock {
  public:
   static constexpr double FRAME_MS = 1000.0 / 30.0;
