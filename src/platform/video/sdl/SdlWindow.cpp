@@ -31,6 +31,12 @@ platform::InputEvent::EditKey editKeyOf(const SDL_KeyboardEvent& key) {
     default: return E::NONE;
   }
 }
+
+// The user (or a benchmark) asked for the software renderer by name.
+bool softwareRequested() {
+  const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  return driver && SDL_strcasecmp(driver, "software") == 0;
+}
 }  // namespace
 
 std::unique_ptr<SdlWindow> SdlWindow::open(const std::string& title, std::string& error) {
@@ -46,8 +52,14 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const std::string& title, std::string
     return nullptr;
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
-  SDL_Renderer* gpu = SDL_CreateRenderer(made->window, -1, SDL_RENDERER_ACCELERATED);
-  if (!gpu) gpu = SDL_CreateRenderer(made->window, -1, SDL_RENDERER_SOFTWARE);
+  SDL_Renderer* gpu = nullptr;
+  if (!softwareRequested()) gpu = SDL_CreateRenderer(made->window, -1, SDL_RENDERER_ACCELERATED);
+  if (!gpu) {
+    // Without a GPU the software renderer would otherwise present through a GL texture, which here
+    // can only mean a software GL stack: tens of megabytes mapped to copy one frame per frame.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    gpu = SDL_CreateRenderer(made->window, -1, SDL_RENDERER_SOFTWARE);
+  }
   if (!gpu) {
     error = SDL_GetError();
     return nullptr;
