@@ -17,8 +17,9 @@ MusicManager::MusicManager(GameData& gameData, platform::AudioDevice& audio, con
 
 MusicManager::MusicManager(GameData& gameData, platform::AudioDevice* audio, std::optional<std::filesystem::path> dir)
     : data(gameData), givenDevice(audio), givenSoundsDir(std::move(dir)) {
-  // Decoding a track takes over a tenth of a second: done now, while the start image shows, the
-  // clip that each playMusic makes later is ready at once instead of stalling the run's first frames.
+  // Decoding a track takes over a tenth of a second: asked for now, the device decodes it in the
+  // background while the art is rasterised, and each playMusic later finds it ready instead of
+  // stalling the run's first frames.
   if (platform::AudioDevice* device = this->device()) {
     for (unsigned id = 0; id < MUSIC_COUNT; ++id) {
       std::string ignored;  // a track that cannot be read is reported when it is asked for

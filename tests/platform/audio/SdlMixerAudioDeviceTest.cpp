@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <thread>
 
@@ -95,6 +96,75 @@ TEST_F(SdlMixerDeviceTest, TheSameClipTwiceSoundsTwiceAndEachRepetitionRestartsF
   auto third = play(clip, 0, 0);
   device->stop(first);
   EXPECT_TRUE(device->isPlaying(third));
+}
+
+// Samples are decoded on a worker: a file whose headers pass but whose samples do not decode loads,
+// its first play gets a channel that ends without a sound (one debug line says why), and a play
+// asked for once the decode has failed is refused with the reason.
+TEST_F(SdlMixerDeviceTest, SamplesThatDoNotDecodeEndTheirPlayWithTheReason) {
+  testing_support::writeToneClipMs(dir / "NoChannels.ogg", 200);
+  {
+    std::fstream patch(dir / "NoChannels.ogg", std::ios::in | std::ios::out | std::ios::binary);
+    patch.seekp(22);  // the channel count of the fmt chunk
+    patch.put(0).put(0);
+  }
+  testing::internal::CaptureStderr();
+  std::string error;
+  auto clip = device->loadClip(dir / "NoChannels.ogg", error);
+  ASSERT_NE(clip, AudioDevice::NO_CLIP) << error;
+  auto first = device->play(clip, 0, 0, 1, error);
+  ASSERT_TRUE(eventually([&] { return !device->isPlaying(first); }));
+  error.clear();
+  EXPECT_EQ(device->play(clip, 0, 0, 1, error), AudioDevice::NO_CHANNEL);
+  EXPECT_NE(error.find("NoChannels.ogg"), std::string::npos) << error;
+  std::string said = testing::internal::GetCapturedStderr();
+  if (first != AudioDevice::NO_CHANNEL) EXPECT_NE(said.find("NoChannels.ogg cannot play"), std::string::npos) << said;
+  // The clips queued after the broken one are not held up by it.
+  testing_support::writeToneClipMs(dir / "Tone.ogg", 200);
+  auto tone = play(load(dir / "Tone.ogg"), 0, 0);
+  EXPECT_TRUE(device->isPlaying(tone));
+  ASSERT_TRUE(eventually([&] { return device->position(tone) > 0; }));
+}
+
+// A play asked for while its clip is still decoding holds its place: it counts as playing from its
+// start offset, and stopped before the samples come it never sounds.
+TEST_F(SdlMixerDeviceTest, APlayStoppedBeforeItsSamplesArriveNeverSounds) {
+  testing_support::writeToneClipMs(dir / "Long.ogg", 30000);
+  for (int copy = 0; copy < 6; ++copy) {
+    auto file = dir / ("Ahead" + std::to_string(copy) + ".ogg");
+    std::filesystem::copy_file(dir / "Long.ogg", file);
+    load(file);  // queued ahead, so the last one is most likely still waiting when it is played
+  }
+  auto last = load(dir / "Long.ogg");
+  auto channel = play(last, 1000, 0);
+  auto kept = play(last, 1000, 0);
+  EXPECT_TRUE(device->isPlaying(channel));
+  EXPECT_GE(device->position(channel), 1000);
+  device->stop(channel);
+  const double stoppedAt = device->position(channel);
+  EXPECT_GE(stoppedAt, 1000);
+  EXPECT_FALSE(device->isPlaying(channel));
+  // Once the samples are there the other play sounds, and the stopped one still rests.
+  ASSERT_TRUE(eventually([&] { return device->position(kept) > 1000; }));
+  EXPECT_TRUE(device->isPlaying(kept));
+  EXPECT_FALSE(device->isPlaying(channel));
+  EXPECT_EQ(device->position(channel), stoppedAt);
+}
+
+// Closing the device while decodes are still queued must neither wait for all of them nor let one
+// write into a mixer that is gone.
+TEST_F(SdlMixerDeviceTest, ClosesWithDecodesStillQueued) {
+  testing_support::writeToneClipMs(dir / "Long.ogg", 20000);
+  for (int copy = 0; copy < 8; ++copy) {
+    auto file = dir / ("Long" + std::to_string(copy) + ".ogg");
+    std::filesystem::copy_file(dir / "Long.ogg", file);
+    load(file);
+  }
+  device.reset();
+  std::string error;
+  device = SdlMixerAudioDevice::open(error);
+  ASSERT_TRUE(device) << error;
+  EXPECT_TRUE(device->isPlaying(play(load(dir / "Long.ogg"), 19000, 0)));
 }
 
 TEST_F(SdlMixerDeviceTest, TheShippedClipsDecodeToTheLengthTheirHeadersGive) {

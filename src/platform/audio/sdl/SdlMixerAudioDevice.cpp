@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/audio/ClipInfo.h"
+#include "platform/system/Log.h"
+
 namespace platform {
 
 void SdlMixerAudioDevice::ChunkDeleter::operator()(Mix_Chunk* chunk) const { Mix_FreeChunk(chunk); }
@@ -40,6 +43,8 @@ SdlMixerAudioDevice::SdlMixerAudioDevice(OpenKey, int sampleRate, int bytesPerFr
     : rate(sampleRate), frameBytes(bytesPerFrame) {}
 
 SdlMixerAudioDevice::~SdlMixerAudioDevice() {
+  // No decode may still be writing a chunk while the mixer closes.
+  decoder.reset();
   Mix_SetPostMix(nullptr, nullptr);
   Mix_HaltChannel(-1);
   // Views point into the decoded clips, so they go first.
@@ -51,21 +56,37 @@ SdlMixerAudioDevice::~SdlMixerAudioDevice() {
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+SdlMixerAudioDevice::Decoded SdlMixerAudioDevice::decodeFile(const std::filesystem::path& file) const {
+  Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
+  if (!chunk) return {nullptr, file.filename().string() + ": " + Mix_GetError()};
+  DecodedClip clip(chunk, ChunkDeleter{});
+  if (chunk->alen < static_cast<Uint32>(frameBytes)) return {nullptr, file.filename().string() + " holds no sound"};
+  return {std::move(clip), {}};
+}
+
 AudioDevice::Clip SdlMixerAudioDevice::loadClip(const std::filesystem::path& file, std::string& error) {
+  std::lock_guard<std::mutex> hold(guard);
   std::string key = file.lexically_normal().string();
   auto known = decoded.find(key);
   if (known == decoded.end()) {
-    Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
-    if (!chunk) {
-      error = Mix_GetError();
-      return NO_CLIP;
-    }
-    DecodedClip clip(chunk, ChunkDeleter{});
-    if (chunk->alen < static_cast<Uint32>(frameBytes)) {
+    // The headers are read now, so a missing or foreign file is refused at once; only the samples
+    // are left to the worker.
+    auto info = ClipInfo::read(file, error);
+    if (!info) return NO_CLIP;
+    if (info->frames == 0) {
       error = file.filename().string() + " holds no sound";
       return NO_CLIP;
     }
-    known = decoded.emplace(key, std::move(clip)).first;
+    auto source = std::make_shared<Source>();
+    source->name = file.filename().string();
+    source->headerMs = info->lengthMs();
+    auto promise = std::make_shared<std::promise<Decoded>>();
+    source->samples = promise->get_future().share();
+    decoder->post([this, file, promise, source] {
+      promise->set_value(decodeFile(file));
+      startWaitingPlays(source);
+    });
+    known = decoded.emplace(key, std::move(source)).first;
   }
   Clip clip = nextClip++;
   clips[clip] = known->second;
@@ -73,6 +94,7 @@ AudioDevice::Clip SdlMixerAudioDevice::loadClip(const std::filesystem::path& fil
 }
 
 void SdlMixerAudioDevice::releaseClip(Clip clip) {
+  std::lock_guard<std::mutex> hold(guard);
   // The decoded samples stay with the file, so a play still going is not cut off.
   clips.erase(clip);
 }
@@ -84,6 +106,8 @@ int SdlMixerAudioDevice::slotOf(Channel channel) const {
   }
   return -1;
 }
+
+bool SdlMixerAudioDevice::isFree(int slot) const { return !channels[slot].waitingFor && !Mix_Playing(slot); }
 
 void SdlMixerAudioDevice::dropIdleViews() {
   for (auto view = views.begin(); view != views.end();) {
@@ -107,17 +131,25 @@ Mix_Chunk* SdlMixerAudioDevice::viewFrom(Mix_Chunk* clip, std::uint64_t startFra
 }
 
 AudioDevice::Channel SdlMixerAudioDevice::play(Clip clip, int startMs, int loops, double volume, std::string& error) {
+  std::lock_guard<std::mutex> hold(guard);
   auto found = clips.find(clip);
   if (found == clips.end()) {
     error = "no clip " + std::to_string(clip);
     return NO_CHANNEL;
   }
-  Mix_Chunk* chunk = found->second.get();
-  std::uint64_t clipFrames = chunk->alen / static_cast<Uint32>(frameBytes);
-  auto startFrame = static_cast<std::uint64_t>(std::llround(std::max(startMs, 0) * static_cast<double>(rate) / 1000.0));
-  if (startMs < 0 || startFrame >= clipFrames) {
+  const Source& source = *found->second;
+  const bool ready = source.ready();
+  if (ready && !source.samples.get().chunk) {
+    error = source.samples.get().error;
+    return NO_CHANNEL;
+  }
+  // Until the samples are there, the headers tell how long the clip is.
+  const double clipMs = ready ? static_cast<double>(source.samples.get().chunk->alen / static_cast<Uint32>(frameBytes)) *
+                                    1000.0 / rate
+                              : source.headerMs;
+  if (startMs < 0 || startMs >= clipMs) {
     error = "start " + std::to_string(startMs) + " ms is outside the clip (" +
-            std::to_string(clipFrames * 1000 / static_cast<std::uint64_t>(rate)) + " ms)";
+            std::to_string(static_cast<long long>(clipMs)) + " ms)";
     return NO_CHANNEL;
   }
   if (loops < 0) {
@@ -125,46 +157,89 @@ AudioDevice::Channel SdlMixerAudioDevice::play(Clip clip, int startMs, int loops
     return NO_CHANNEL;
   }
   int slot = 0;
-  while (slot < MIXING_CHANNELS && Mix_Playing(slot)) ++slot;
+  while (slot < MIXING_CHANNELS && !isFree(slot)) ++slot;
   if (slot == MIXING_CHANNELS) {
     error = "no free channel";
     return NO_CHANNEL;
   }
-  dropIdleViews();
-  Mix_Chunk* view = viewFrom(chunk, startFrame);
-  if (!view) {
-    error = Mix_GetError();
-    return NO_CHANNEL;
-  }
-
-  // The slot is idle, so the mixer does not touch its state until the play below starts it, and the
-  // counting effect stays registered: the mixer only drops effects when a play ends.
   ChannelState& state = channels[slot];
   state.handle = nextChannel++;
-  state.view = view;
-  state.startFrame = startFrame;
-  state.spanFrames = clipFrames - startFrame;
+  state.startMs = startMs;
   state.loops = loops;
-  state.mixedBytes.store(0);
-  Mix_Volume(slot, static_cast<int>(std::lround(std::clamp(volume, 0.0, 1.0) * MIX_MAX_VOLUME)));
-  if (Mix_RegisterEffect(slot, countMixed, nullptr, &state) == 0 || Mix_PlayChannel(slot, view, loops) < 0) {
-    error = Mix_GetError();
-    Mix_UnregisterAllEffects(slot);
-    state.handle = NO_CHANNEL;
-    return NO_CHANNEL;
+  state.volume = volume;
+  state.view = nullptr;
+  state.waitingFor = nullptr;
+  if (!ready) {
+    state.waitingFor = found->second;
+    return state.handle;
   }
+  if (!startInSlot(slot, source.samples.get().chunk.get(), error)) return NO_CHANNEL;
   return state.handle;
 }
 
+bool SdlMixerAudioDevice::startInSlot(int slot, Mix_Chunk* samples, std::string& error) {
+  ChannelState& state = channels[slot];
+  std::uint64_t clipFrames = samples->alen / static_cast<Uint32>(frameBytes);
+  auto startFrame = static_cast<std::uint64_t>(std::llround(state.startMs * static_cast<double>(rate) / 1000.0));
+  if (startFrame >= clipFrames) {
+    error = "start " + std::to_string(state.startMs) + " ms is outside the clip (" +
+            std::to_string(clipFrames * 1000 / static_cast<std::uint64_t>(rate)) + " ms)";
+    state.handle = NO_CHANNEL;
+    return false;
+  }
+  dropIdleViews();
+  Mix_Chunk* view = viewFrom(samples, startFrame);
+  if (!view) {
+    error = Mix_GetError();
+    state.handle = NO_CHANNEL;
+    return false;
+  }
+  // The slot is idle, so the mixer does not touch its state until the play below starts it, and the
+  // counting effect stays registered: the mixer only drops effects when a play ends.
+  state.view = view;
+  state.startFrame = startFrame;
+  state.spanFrames = clipFrames - startFrame;
+  state.mixedBytes.store(0);
+  Mix_Volume(slot, static_cast<int>(std::lround(std::clamp(state.volume, 0.0, 1.0) * MIX_MAX_VOLUME)));
+  if (Mix_RegisterEffect(slot, countMixed, nullptr, &state) == 0 || Mix_PlayChannel(slot, view, state.loops) < 0) {
+    error = Mix_GetError();
+    Mix_UnregisterAllEffects(slot);
+    state.handle = NO_CHANNEL;
+    state.view = nullptr;
+    return false;
+  }
+  return true;
+}
+
+void SdlMixerAudioDevice::startWaitingPlays(const std::shared_ptr<Source>& source) {
+  std::lock_guard<std::mutex> hold(guard);
+  const Decoded& samples = source->samples.get();
+  for (int slot = 0; slot < MIXING_CHANNELS; ++slot) {
+    ChannelState& state = channels[slot];
+    if (state.waitingFor != source) continue;
+    state.waitingFor = nullptr;
+    std::string error = samples.error;
+    if (!samples.chunk || !startInSlot(slot, samples.chunk.get(), error)) {
+      state.handle = NO_CHANNEL;
+      debugLine("sound " + source->name + " cannot play: " + error);
+    }
+  }
+}
+
 void SdlMixerAudioDevice::stop(Channel channel) {
+  std::lock_guard<std::mutex> hold(guard);
   int slot = slotOf(channel);
-  if (slot >= 0 && Mix_Playing(slot)) Mix_HaltChannel(slot);
+  if (slot < 0) return;
+  channels[slot].waitingFor = nullptr;  // a play stopped before its samples came never starts
+  if (Mix_Playing(slot)) Mix_HaltChannel(slot);
 }
 
 double SdlMixerAudioDevice::position(Channel channel) {
+  std::lock_guard<std::mutex> hold(guard);
   int slot = slotOf(channel);
   if (slot < 0) return 0;
   const ChannelState& state = channels[slot];
+  if (!state.view) return state.startMs;  // not started yet (or stopped before it could)
   std::uint64_t frames = state.mixedBytes.load() / static_cast<std::uint64_t>(frameBytes);
   std::uint64_t total = state.spanFrames * (static_cast<std::uint64_t>(state.loops) + 1);
   std::uint64_t at = frames >= total ? state.startFrame + state.spanFrames : state.startFrame + frames % state.spanFrames;
@@ -172,8 +247,9 @@ double SdlMixerAudioDevice::position(Channel channel) {
 }
 
 bool SdlMixerAudioDevice::isPlaying(Channel channel) {
+  std::lock_guard<std::mutex> hold(guard);
   int slot = slotOf(channel);
-  return slot >= 0 && Mix_Playing(slot);
+  return slot >= 0 && (channels[slot].waitingFor || Mix_Playing(slot));
 }
 
 void SdlMixerAudioDevice::countMixed(int, void*, int length, void* state) {

@@ -1,20 +1,26 @@
 #pragma once
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 
 #include "platform/audio/AudioDevice.h"
+#include "platform/system/SerialWorker.h"
 
 struct Mix_Chunk;
 
 namespace platform {
 
-// Plays clips through SDL2_mixer. Every clip is decoded into memory once per file, and every play goes
+// Plays clips through SDL2_mixer. Every clip is decoded into memory once per file, on a worker thread
+// so that loading the long music tracks holds up neither start-up nor a frame: a play of a clip still
+// decoding has its channel at once and starts sounding when the samples are there. Every play goes
 // through a mixer channel of its own, so the same effect started twice sounds twice. A play from an
 // offset is a chunk whose samples begin at that offset, which makes the mixer's own looping restart
 // each repetition from the offset. Positions come from the bytes the mixer has taken from each
@@ -60,10 +66,26 @@ class SdlMixerAudioDevice final : public AudioDevice {
   };
   using ChunkPtr = std::unique_ptr<Mix_Chunk, ChunkDeleter>;
   using DecodedClip = std::shared_ptr<Mix_Chunk>;
-  // What one mixer channel is playing; the mixer thread only adds to mixedBytes.
+  // The samples of one file, or why there are none.
+  struct Decoded {
+    DecodedClip chunk;
+    std::string error;
+  };
+  // One sound file: its length from the headers at once, its samples once the worker has them.
+  struct Source {
+    std::string name;
+    double headerMs = 0;
+    std::shared_future<Decoded> samples;
+    bool ready() const { return samples.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
+  };
+  // What one mixer channel is playing, or is to play once its source is decoded; the mixer thread
+  // only adds to mixedBytes.
   struct ChannelState {
     Channel handle = NO_CHANNEL;
-    Mix_Chunk* view = nullptr;
+    std::shared_ptr<Source> waitingFor;  // set while the play waits for its samples
+    int startMs = 0;
+    double volume = 1;
+    Mix_Chunk* view = nullptr;  // nothing until the play has started
     std::uint64_t startFrame = 0;
     std::uint64_t spanFrames = 0;
     int loops = 0;
@@ -73,18 +95,28 @@ class SdlMixerAudioDevice final : public AudioDevice {
   static void countMixed(int channel, void* stream, int length, void* state);
   static void observeMix(void* device, std::uint8_t* stream, int length);
   int slotOf(Channel channel) const;
+  bool isFree(int slot) const;
   Mix_Chunk* viewFrom(Mix_Chunk* clip, std::uint64_t startFrame);
   void dropIdleViews();
+  Decoded decodeFile(const std::filesystem::path& file) const;
+  // Starts the play the slot holds from decoded samples; false, with the reason, when it cannot.
+  bool startInSlot(int slot, Mix_Chunk* samples, std::string& error);
+  // On the worker, once a source is decoded: the plays that waited for it start now.
+  void startWaitingPlays(const std::shared_ptr<Source>& source);
 
   int rate;
   int frameBytes;
-  std::map<std::string, DecodedClip> decoded;  // by file, for the life of the device
-  std::map<Clip, DecodedClip> clips;
+  // Guards everything below against the worker starting the plays that waited for a decode.
+  mutable std::mutex guard;
+  std::map<std::string, std::shared_ptr<Source>> decoded;  // by file, for the life of the device
+  std::map<Clip, std::shared_ptr<Source>> clips;
   std::map<std::pair<Mix_Chunk*, std::uint64_t>, ChunkPtr> views;  // by decoded chunk and start frame
   std::array<ChannelState, MIXING_CHANNELS> channels;
   Clip nextClip = 0;
   Channel nextChannel = 0;
   MixObserver observer;
+  // Last member: the decodes stop before what they fill is torn down.
+  std::unique_ptr<SerialWorker> decoder = std::make_unique<SerialWorker>();
 };
 
 }  // namespace platform
