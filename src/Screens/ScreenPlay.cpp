@@ -91,8 +91,10 @@ void ScreenPlay::buildHud() {
   pointsLabel->name = "pointsLabel";
   pointsLabel->x = POINTS_AT.x;
   pointsLabel->y = POINTS_AT.y;
-  // Right-aligned, so the number sits under the caption whatever its length.
+  // Right-aligned, so the number sits under the caption whatever its length, and ends where the
+  // caption ends rather than at the screen's edge.
   pointsLabel->hAlign = display::HAlign::RIGHT;
+  pointsLabel->inset = POINTS_INSET;
   pointsLabel->touchable = false;
 }
 

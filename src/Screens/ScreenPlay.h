@@ -45,6 +45,7 @@ class ScreenPlay : public Screen {
   static constexpr float POINTS_WIDTH = 200;
   static constexpr float POINTS_HEIGHT = 30;
   static constexpr float POINTS_SIZE = 18;
+  static constexpr float POINTS_INSET = 12;
   static constexpr double MUSIC_VOLUME = 0.7;
   static constexpr double HP_DRAIN = 0.3;
   static constexpr double CRASH_DAMAGE = 200;

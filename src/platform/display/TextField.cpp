@@ -53,13 +53,14 @@ void TextField::relayout() const {
 void TextField::renderSelf(RenderQueue& queue, const Transform& transform, float alphaValue) const {
   if (dirty) relayout();
   if (cached.quads.empty()) return;
+  const float room = std::max(0.0f, boxWidth - 2 * inset);
   float fit = 1;
   if (autoScale && cached.width > 0 && cached.height > 0) {
-    fit = std::min({1.0f, boxWidth / cached.width, boxHeight / cached.height});
+    fit = std::min({1.0f, room / cached.width, boxHeight / cached.height});
   }
   float w = cached.width * fit;
   float h = cached.height * fit;
-  float ox = hAlign == HAlign::LEFT ? 0 : hAlign == HAlign::CENTER ? (boxWidth - w) / 2 : boxWidth - w;
+  float ox = inset + (hAlign == HAlign::LEFT ? 0 : hAlign == HAlign::CENTER ? (room - w) / 2 : room - w);
   float oy = vAlign == VAlign::TOP ? 0 : vAlign == VAlign::CENTER ? (boxHeight - h) / 2 : boxHeight - h;
   Transform text = transform.then({ox, oy, fit, fit});
   for (DrawCommand quad : cached.quads) {

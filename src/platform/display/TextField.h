@@ -23,6 +23,8 @@ class TextField : public DisplayObject {
   void setSize(float width, float height);
   HAlign hAlign = HAlign::CENTER;
   VAlign vAlign = VAlign::CENTER;
+  // Kept clear on the left and the right: aligned text stops short of the box's edges.
+  float inset = 0;
   bool autoScale = true;
   bool wrap = false;
 
