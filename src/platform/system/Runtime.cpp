@@ -4,6 +4,9 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <cstdlib>
+#include <system_error>
+
 #include "platform/video/null/NullRenderer.h"
 #include "platform/video/sdl/SdlRenderer.h"
 #include "platform/video/sdl/SdlWindow.h"
@@ -60,6 +63,19 @@ std::filesystem::path Runtime::executableDir() {
 
 std::filesystem::path Runtime::userDataDir() {
   std::filesystem::path dir;
+#if defined(__linux__) && !defined(__ANDROID__)
+  // An empty or relative XDG_DATA_HOME is to be ignored, but SDL would build on it and put the
+  // store under the root or the current folder: the default, ~/.local/share, applies then.
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg && !std::filesystem::path(xdg).is_absolute()) {
+    const char* home = std::getenv("HOME");
+    if (!home || !std::filesystem::path(home).is_absolute()) return dir;
+    std::error_code ec;
+    std::filesystem::path fallback = std::filesystem::path(home) / ".local" / "share" / "QuibTavlin" / "quib-tavlin";
+    std::filesystem::create_directories(fallback, ec);
+    return ec ? dir : fallback;
+  }
+#endif
   if (char* pref = SDL_GetPrefPath("QuibTavlin", "quib-tavlin")) {
     dir = pref;
     SDL_free(pref);
