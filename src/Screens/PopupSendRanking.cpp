@@ -22,6 +22,26 @@ bool isName(std::string_view text) {
   return true;
 }
 
+// The address limits of the leaderboard service that the form's own check leaves open: no empty
+// label between two full stops, labels of at most 63 characters, a mailbox name of at most 64 and
+// the whole address at most 254.
+bool serviceTakesAddress(std::string_view email) {
+  constexpr std::size_t MAX_ADDRESS = 254;
+  constexpr std::size_t MAX_MAILBOX = 64;
+  constexpr std::size_t MAX_LABEL = 63;
+  if (email.size() > MAX_ADDRESS) return false;
+  const std::size_t at = email.find('@');
+  if (at == std::string_view::npos || at > MAX_MAILBOX) return false;
+  std::string_view domain = email.substr(at + 1);
+  for (;;) {
+    const std::size_t stop = domain.find('.');
+    const std::size_t label = stop == std::string_view::npos ? domain.size() : stop;
+    if (label == 0 || label > MAX_LABEL) return false;
+    if (stop == std::string_view::npos) return true;
+    domain.remove_prefix(stop + 1);
+  }
+}
+
 }  // namespace
 
 PopupSendRanking::PopupSendRanking(std::function<void(bool)> callback) : closeCallback(std::move(callback)) {
@@ -112,8 +132,10 @@ std::optional<std::string> PopupSendRanking::validate(std::string_view email, st
   if (!checkEmail(email)) return MSG_EMAIL;
   if (TextLength::units16(password) < MIN_LENGTH) return MSG_PASSWORD;
   if (TextLength::units16(nick) < MIN_LENGTH) return MSG_NICK;
-  // What the leaderboard service refuses, so that no account is kept that could never send: it
-  // counts characters, not 16-bit units, and a comma would split the nick lists of its replies.
+  // What the leaderboard service refuses, so that no account is kept that could never send: its
+  // address limits, its lengths in characters rather than 16-bit units, and a comma, which would
+  // split the nick lists of its replies.
+  if (!serviceTakesAddress(email)) return MSG_EMAIL;
   const std::size_t passwordLength = TextLength::characters(password);
   if (passwordLength < MIN_LENGTH) return MSG_PASSWORD;
   if (passwordLength > MAX_PASSWORD) return MSG_PASSWORD_LONG;

@@ -57,6 +57,17 @@ TEST(SignInRules, TheFirstFailingCheckDecidesTheMessage) {
       {"runner@example.org", std::string(128, 'p'), std::string(20, 'n'), std::nullopt},
       {"runner@example.org", std::string(129, 'p'), "abc", P::MSG_PASSWORD_LONG},
       {"runner@example.org", "abc", std::string(21, 'n'), P::MSG_NICK_LONG},
+      // Addresses the form's check takes but the service would refuse; the address is checked
+      // again only after the lengths, so a short password still says so first.
+      {"runner@example..org", "ab", "abc", P::MSG_PASSWORD},
+      {"runner@example..org", "abc", "abc", P::MSG_EMAIL},
+      {std::string(64, 'r') + "@example.org", "abc", "abc", std::nullopt},
+      {std::string(65, 'r') + "@example.org", "abc", "abc", P::MSG_EMAIL},
+      {"runner@" + std::string(63, 'e') + ".org", "abc", "abc", std::nullopt},
+      {"runner@" + std::string(64, 'e') + ".org", "abc", "abc", P::MSG_EMAIL},
+      {"r@" + std::string(60, 'e') + "." + std::string(60, 'e') + "." + std::string(60, 'e') + "." +
+           std::string(60, 'e') + "." + std::string(60, 'e') + ".org",
+       "abc", "abc", P::MSG_EMAIL},  // 310 characters
   };
   for (const Case& c : cases) {
     EXPECT_EQ(P::validate(c.email, c.password, c.nick), c.message) << c.email << " / " << c.password << " / " << c.nick;
