@@ -2,7 +2,11 @@
 
 namespace platform {
 
-SerialWorker::SerialWorker() : thread([this] { work(); }) {}
+SerialWorker::SerialWorker(std::function<void()> atExit)
+    : onExit(std::move(atExit)), thread([this] {
+        work();
+        if (onExit) onExit();
+      }) {}
 
 SerialWorker::~SerialWorker() {
   {

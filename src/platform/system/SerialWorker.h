@@ -10,7 +10,8 @@ namespace platform {
 // Runs jobs one after another, in the order they were given, on a thread of its own.
 class SerialWorker {
  public:
-  SerialWorker();
+  // atExit runs on the worker thread as it ends, for what a library keeps per thread.
+  explicit SerialWorker(std::function<void()> atExit = {});
   // The job under way is finished; the ones still queued are dropped without running.
   ~SerialWorker();
   SerialWorker(const SerialWorker&) = delete;
@@ -25,6 +26,7 @@ class SerialWorker {
   std::condition_variable wake;
   std::deque<std::function<void()>> queue;
   bool stopping = false;
+  std::function<void()> onExit;
   std::thread thread;  // last: it starts once the queue exists
 };
 

@@ -118,7 +118,9 @@ TEST_F(SdlMixerDeviceTest, SamplesThatDoNotDecodeEndTheirPlayWithTheReason) {
   EXPECT_EQ(device->play(clip, 0, 0, 1, error), AudioDevice::NO_CHANNEL);
   EXPECT_NE(error.find("NoChannels.ogg"), std::string::npos) << error;
   std::string said = testing::internal::GetCapturedStderr();
-  if (first != AudioDevice::NO_CHANNEL) EXPECT_NE(said.find("NoChannels.ogg cannot play"), std::string::npos) << said;
+  if (first != AudioDevice::NO_CHANNEL) {
+    EXPECT_NE(said.find("NoChannels.ogg cannot play"), std::string::npos) << said;
+  }
   // The clips queued after the broken one are not held up by it.
   testing_support::writeToneClipMs(dir / "Tone.ogg", 200);
   auto tone = play(load(dir / "Tone.ogg"), 0, 0);

@@ -40,7 +40,11 @@ std::unique_ptr<SdlMixerAudioDevice> SdlMixerAudioDevice::open(std::string& erro
 }
 
 SdlMixerAudioDevice::SdlMixerAudioDevice(OpenKey, int sampleRate, int bytesPerFrame)
-    : rate(sampleRate), frameBytes(bytesPerFrame) {}
+    : rate(sampleRate),
+      frameBytes(bytesPerFrame),
+      // A failed decode leaves its error text in SDL's storage for that thread, which SDL frees on
+      // its own threads only.
+      decoder(std::make_unique<SerialWorker>([] { SDL_TLSCleanup(); })) {}
 
 SdlMixerAudioDevice::~SdlMixerAudioDevice() {
   // No decode may still be writing a chunk while the mixer closes.

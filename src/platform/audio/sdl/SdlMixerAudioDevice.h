@@ -116,7 +116,7 @@ class SdlMixerAudioDevice final : public AudioDevice {
   Channel nextChannel = 0;
   MixObserver observer;
   // Last member: the decodes stop before what they fill is torn down.
-  std::unique_ptr<SerialWorker> decoder = std::make_unique<SerialWorker>();
+  std::unique_ptr<SerialWorker> decoder;
 };
 
 }  // namespace platform
