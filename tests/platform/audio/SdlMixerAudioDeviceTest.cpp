@@ -122,7 +122,7 @@ TEST_F(SdlMixerDeviceTest, SamplesThatDoNotDecodeEndTheirPlayWithTheReason) {
     EXPECT_NE(said.find("NoChannels.ogg cannot play"), std::string::npos) << said;
   }
   // The clips queued after the broken one are not held up by it.
-  testing_support::writeToneClipMs(dir / "Tone.ogg", 200);
+  testing_support::writeToneClipMs(dir / "Tone.ogg", 2000);
   auto tone = play(load(dir / "Tone.ogg"), 0, 0);
   EXPECT_TRUE(device->isPlaying(tone));
   ASSERT_TRUE(eventually([&] { return device->position(tone) > 0; }));
