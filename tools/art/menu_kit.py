@@ -13,6 +13,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import palette as pal  # noqa: E402
 import svgtext  # noqa: E402
+import svgkit  # noqa: E402
 from svgkit import attrs, num  # noqa: E402,F401
 
 OUTLINE = pal.OUTLINE
@@ -44,74 +45,11 @@ BUTTON_COLOURS = {
 }
 
 
-class Doc:
+class Doc(svgkit.SymbolDoc):
     """One art symbol: shared gradient definitions plus its frames, in order."""
 
     def __init__(self, symbol):
-        self.symbol = symbol
-        self.defs = []
-        self._gradient_ids = {}
-        self.frames = []
-
-    def linear(self, stops, x1=0, y1=0, x2=0, y2=1):
-        """A linear gradient over the shape's bounding box; stops are (offset, colour[, opacity])."""
-        key = ("lin", tuple(stops), x1, y1, x2, y2)
-        if key not in self._gradient_ids:
-            gid = f"g{len(self._gradient_ids)}"
-            self._gradient_ids[key] = gid
-            body = "".join(
-                f'<stop offset="{num(s[0])}" stop-color="{s[1]}"'
-                + (f' stop-opacity="{num(s[2])}"' if len(s) > 2 else "")
-                + "/>"
-                for s in stops
-            )
-            self.defs.append(
-                f'<linearGradient id="{gid}" x1="{num(x1)}" y1="{num(y1)}" x2="{num(x2)}" y2="{num(y2)}">'
-                f"{body}</linearGradient>"
-            )
-        return f"url(#{self._gradient_ids[key]})"
-
-    def radial(self, stops, cx=0.5, cy=0.5, r=0.5):
-        key = ("rad", tuple(stops), cx, cy, r)
-        if key not in self._gradient_ids:
-            gid = f"g{len(self._gradient_ids)}"
-            self._gradient_ids[key] = gid
-            body = "".join(
-                f'<stop offset="{num(s[0])}" stop-color="{s[1]}"'
-                + (f' stop-opacity="{num(s[2])}"' if len(s) > 2 else "")
-                + "/>"
-                for s in stops
-            )
-            self.defs.append(
-                f'<radialGradient id="{gid}" cx="{num(cx)}" cy="{num(cy)}" r="{num(r)}">{body}</radialGradient>'
-            )
-        return f"url(#{self._gradient_ids[key]})"
-
-    def add_def(self, text):
-        self.defs.append(text)
-
-    def frame(self, width, height, body):
-        self.frames.append((width, height, body))
-
-    def svg(self):
-        width = max(f[0] for f in self.frames)
-        height = max(f[1] for f in self.frames)
-        out = [
-            f'<svg xmlns="http://www.w3.org/2000/svg" width="{num(width)}" height="{num(height)}" '
-            f'viewBox="0 0 {num(width)} {num(height)}">'
-        ]
-        if self.defs:
-            out.append("<defs>" + "".join(self.defs) + "</defs>")
-        for index, (w, h, body) in enumerate(self.frames, start=1):
-            out.append(f'<g id="frame-{index}" data-width="{num(w)}" data-height="{num(h)}">{body}</g>')
-        out.append("</svg>\n")
-        return "\n".join(out)
-
-    def write(self, folder):
-        path = os.path.join(folder, f"{self.symbol}.svg")
-        with open(path, "w", encoding="utf-8") as handle:
-            handle.write(self.svg())
-        return path
+        super().__init__(symbol, id_prefix="g")
 
 
 # ---------------------------------------------------------------- primitives

@@ -19,6 +19,7 @@ from functools import lru_cache
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import palette as pal  # noqa: E402
+import svgkit  # noqa: E402
 from svgkit import attrs, num  # noqa: E402,F401
 from svgtext import measure, text_path  # noqa: E402
 
@@ -58,44 +59,11 @@ def tint(colour, t=0.35):
 
 # ---------------------------------------------------------------- document
 
-class Doc:
+class Doc(svgkit.SymbolDoc):
     """One art symbol: its shared definitions and its frames in order (frame-1 is texture entry 0)."""
 
     def __init__(self, symbol):
-        self.symbol = symbol
-        self.defs = []
-        self._keys = {}
-        self.frames = []
-
-    def _def(self, key, make):
-        if key not in self._keys:
-            ident = f"d{len(self._keys)}"
-            self._keys[key] = ident
-            self.defs.append(make(ident))
-        return self._keys[key]
-
-    def linear(self, stops, x1=0, y1=0, x2=0, y2=1, user=None):
-        """A linear gradient; stops are (offset, colour[, opacity]). user=(x1,y1,x2,y2) in user space."""
-        key = ("lin", tuple(stops), x1, y1, x2, y2, user)
-
-        def make(ident):
-            if user:
-                head = (f'<linearGradient id="{ident}" gradientUnits="userSpaceOnUse" '
-                        f'x1="{num(user[0])}" y1="{num(user[1])}" x2="{num(user[2])}" y2="{num(user[3])}">')
-            else:
-                head = (f'<linearGradient id="{ident}" x1="{num(x1)}" y1="{num(y1)}" '
-                        f'x2="{num(x2)}" y2="{num(y2)}">')
-            return head + _stops(stops) + "</linearGradient>"
-        return f"url(#{self._def(key, make)})"
-
-    def radial(self, stops, cx=0.5, cy=0.5, r=0.5, fx=None, fy=None):
-        key = ("rad", tuple(stops), cx, cy, r, fx, fy)
-
-        def make(ident):
-            focus = "" if fx is None else f' fx="{num(fx)}" fy="{num(fy)}"'
-            return (f'<radialGradient id="{ident}" cx="{num(cx)}" cy="{num(cy)}" r="{num(r)}"{focus}>'
-                    + _stops(stops) + "</radialGradient>")
-        return f"url(#{self._def(key, make)})"
+        super().__init__(symbol, id_prefix="d", xlink=True)
 
     def clip(self, body, key=None):
         """A clip path in the user space of the element that uses it; returns its id."""
@@ -105,35 +73,6 @@ class Doc:
         """A drawing shared by several frames, placed with use(name)."""
         self.defs.append(f'<g id="{name}">{body}</g>')
         return name
-
-    def frame(self, width, height, body):
-        self.frames.append((width, height, body))
-
-    def svg(self):
-        w = max(f[0] for f in self.frames)
-        h = max(f[1] for f in self.frames)
-        parts = [f'<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" '
-                 f'width="{num(w)}" height="{num(h)}" viewBox="0 0 {num(w)} {num(h)}">']
-        if self.defs:
-            parts.append("<defs>" + "".join(self.defs) + "</defs>")
-        for i, (fw, fh, body) in enumerate(self.frames, start=1):
-            parts.append(f'<g id="frame-{i}" data-width="{num(fw)}" data-height="{num(fh)}">{body}</g>')
-        parts.append("</svg>\n")
-        return "\n".join(parts)
-
-    def write(self, folder):
-        path = os.path.join(folder, f"{self.symbol}.svg")
-        with open(path, "w", encoding="utf-8") as out:
-            out.write(self.svg())
-        return path
-
-
-def _stops(stops):
-    out = []
-    for s in stops:
-        opacity = f' stop-opacity="{num(s[2])}"' if len(s) > 2 else ""
-        out.append(f'<stop offset="{num(s[0])}" stop-color="{s[1]}"{opacity}/>')
-    return "".join(out)
 
 
 # ---------------------------------------------------------------- shapes
