@@ -20,6 +20,7 @@
 #include "platform/display/Font.h"
 #include "platform/net/CurlHttpClient.h"
 #include "platform/storage/CredentialStoreFactory.h"
+#include "platform/system/PrivateFolders.h"
 #include "platform/system/Log.h"
 #include "platform/video/sdl/TtfFont.h"
 #include "util/RunCostMeter.h"
@@ -99,7 +100,8 @@ bool Application::prepare(std::string& error, int& status) {
 
   std::filesystem::path data = options.dataDir ? *options.dataDir : platform::Runtime::userDataDir();
   std::error_code ec;
-  std::filesystem::create_directories(data, ec);
+  // Made for the player alone; a folder that exists already keeps its mode.
+  if (!data.empty()) platform::createPrivateFolders(data, ec);
   if (data.empty() || !std::filesystem::is_directory(data)) {
     error = "cannot use data folder '" + data.string() + "'";
     return false;
@@ -118,7 +120,18 @@ bool Application::prepare(std::string& error, int& status) {
   runtime->drawableSize(width, height);
   platform.device().screenWidth = width;
   platform.device().screenHeight = height;
-  platform.setCredentials(platform::makeCredentialStore());
+  // Each data folder (profile) keeps its password in a keyring item of its own; the one item an older
+  // version kept for all of them belongs to the default folder. The keyring is found and opened on
+  // the store's worker, so a slow or locked keyring never holds a frame.
+  std::error_code sameError;
+  const bool defaultFolder = std::filesystem::equivalent(data, platform::Runtime::userDataDir(), sameError);
+  platform.setCredentialOpener([defaultFolder](const std::filesystem::path& storeFile) {
+    return platform::makeCredentialStore(platform::SecretCredentialStore::accountForStore(storeFile),
+                                         defaultFolder ? std::string(platform::SecretCredentialStore::DEFAULT_ACCOUNT)
+                                                       : std::string());
+  });
+  // A wait for a store another program holds ends at once when the player asks to quit.
+  platform.setQuitCheck([this] { return runtime && runtime->quitPending(); });
   platform.setHttp(std::make_unique<platform::CurlHttpClient>());
 
   std::string fontError;
@@ -137,6 +150,14 @@ int Application::run() {
   if (!prepare(error, status)) {
     platform::debugLine("quib-tavlin: " + error);
     return status;
+  }
+  // The store is read before anything is built on it: another program's database stops the game here,
+  // untouched.
+  GameData& data = GameData::getInstance();
+  if (data.storeAccess() == GameData::StoreAccess::FOREIGN) {
+    platform::debugLine("quib-tavlin: " + data.storeFile() + " is another program's database (" + data.storeProblem() +
+                        "), not a Quib Tavlin save file; nothing in it was changed (give another folder with --data-dir)");
+    return EXIT_BAD_INPUT;
   }
   auto& clock = platform::Platform::get().clock();
   if (const char* costFile = std::getenv(RUN_COST_VARIABLE); costFile && *costFile) RunCostMeter::getInstance().setEnabled(true);
@@ -207,6 +228,7 @@ void Application::writeRunCost() const {
 void Application::runFrame(std::uint64_t frame) {
   for (const auto& event : runtime->poll()) deliver(event);
   if (auto* http = platform::Platform::get().http()) http->deliverCompletions();
+  GameData::getInstance().deliverCredentialAnswers();
   if (script) {
     for (const auto& event : script->eventsFor(frame)) deliverScripted(event);
   }

@@ -50,6 +50,7 @@ struct RankingClientFixture : ::testing::Test {
   void SetUp() override {
     useClient(std::make_unique<platform::CurlHttpClient>(1000, 3000));
     data = std::make_unique<GameData>(dir.path(), credentials);
+    data->settleCredentials();  // the account as the store knows it once protected storage answered
     data->userId = "runner@example.org";
     data->userPass = "s3cret-pass";
     data->userNick = "Runner";
@@ -69,6 +70,7 @@ struct RankingClientFixture : ::testing::Test {
   void pumpUntilIdle() {
     for (int i = 0; i < 400 && data->requestInProgress; ++i) {
       platform::Platform::get().http()->deliverCompletions();
+      data->deliverCredentialAnswers();
       if (data->requestInProgress) std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
     ASSERT_FALSE(data->requestInProgress) << "the request never ended";
