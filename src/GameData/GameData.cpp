@@ -213,7 +213,10 @@ void GameData::loadNativeData() {
   switch (snapshot.status) {
     case platform::KeyValueStore::ReadStatus::READ: access = StoreAccess::READY; break;
     case platform::KeyValueStore::ReadStatus::UNAVAILABLE: access = StoreAccess::UNAVAILABLE; break;
-    case platform::KeyValueStore::ReadStatus::FOREIGN: access = StoreAccess::FOREIGN; break;
+    case platform::KeyValueStore::ReadStatus::FOREIGN:
+      // Nothing of another program's file is used; the game stops on it.
+      access = StoreAccess::FOREIGN;
+      return;
     case platform::KeyValueStore::ReadStatus::LOCKED:
       // Saving the defaults would put them over the player's real progress once the lock goes.
       access = StoreAccess::LOCKED;

@@ -131,3 +131,33 @@ TEST(PasswordWithoutKeyringTest, PlainPasswordStaysWhenNothingKeepsItAcrossLaunc
 }
 
 }  // namespace
+
+namespace {
+
+// Without a keyring, a password typed in the sign-in is the one this session sends, and the next
+// launch asks again: an older version's plain copy never comes back in its place.
+TEST(PasswordWithoutKeyringTest, APasswordTypedInTheSignInDropsThePlainCopyAndLastsTheSession) {
+  testing_support::TempDir dir;
+  seedOldVersionStore(dir.path());
+  {
+    platform::MemoryCredentialStore memoryOnly;
+    GameData launch(dir.path(), memoryOnly);
+    launch.settleCredentials();
+    ASSERT_EQ(launch.userPass, OLD_PASSWORD);
+    launch.passwordEntered(NEW_PASSWORD);
+    EXPECT_EQ(plainPassword(dir.path()), std::nullopt) << "the typed password drops the plain copy at once";
+    EXPECT_TRUE(launch.saveNativeData());
+    launch.settleCredentials();
+    EXPECT_EQ(launch.userPass, NEW_PASSWORD);
+    EXPECT_EQ(memoryOnly.load(), NEW_PASSWORD) << "kept for this session";
+    expectNowhereInTheTable(dir.path(), NEW_PASSWORD);
+  }
+  platform::MemoryCredentialStore nextLaunch;
+  GameData next(dir.path(), nextLaunch);
+  next.settleCredentials();
+  EXPECT_TRUE(next.accountKnown());
+  EXPECT_EQ(next.userPass, "") << "asked for again, not the old one";
+  EXPECT_EQ(next.userId, "old@example.org");
+}
+
+}  // namespace

@@ -22,11 +22,6 @@ struct CredentialWorker::Shared {
   CredentialStore* store = nullptr;
 
   void work() {
-    if (!store) {
-      owned = open ? open() : nullptr;
-      if (!owned) owned = std::make_unique<MemoryCredentialStore>();
-      store = owned.get();
-    }
     for (;;) {
       std::function<std::function<void()>(CredentialStore&)> call;
       {
@@ -35,6 +30,12 @@ struct CredentialWorker::Shared {
         if (stopping) break;
         call = std::move(calls.front());
         calls.pop_front();
+      }
+      // Opened with the first call: a game that stops before asking anything never probes.
+      if (!store) {
+        owned = open ? open() : nullptr;
+        if (!owned) owned = std::make_unique<MemoryCredentialStore>();
+        store = owned.get();
       }
       std::function<void()> answer = call(*store);
       {
