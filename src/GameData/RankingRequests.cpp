@@ -5,7 +5,7 @@
 
 #include "GameData/GameData.h"
 #include "platform/Platform.h"
-#include "platform/net/FormCodec.h"
+#include "protocol/FormCodec.h"
 #include "platform/net/HttpClient.h"
 #include "platform/system/Log.h"
 
