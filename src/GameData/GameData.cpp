@@ -7,7 +7,7 @@
 #include "platform/Platform.h"
 #include "platform/storage/CredentialStore.h"
 #include "platform/storage/CredentialWorker.h"
-#include "platform/storage/SqliteKeyValueStore.h"
+#include "platform/storage/KeyValueStoreFactory.h"
 #include "platform/system/Log.h"
 
 namespace {
@@ -151,19 +151,17 @@ GameData::GameData() : GameData(platform::Platform::get().dataDir(), nullptr) {}
 GameData::GameData(const std::filesystem::path& dataDir, platform::CredentialStore& credentialStore)
     : GameData(dataDir, &credentialStore) {}
 
-GameData::GameData(const std::filesystem::path& dataDir, platform::CredentialStore* credentialStore) {
-  auto sqlite = std::make_unique<platform::SqliteKeyValueStore>(dataDir, APP_STORE_NAME);
+GameData::GameData(const std::filesystem::path& dataDir, platform::CredentialStore* credentialStore)
+    // The player may ask to quit while the store waits for another program's lock.
+    : store(platform::openKeyValueStore(dataDir, APP_STORE_NAME, [] { return platform::Platform::get().quitAsked(); })) {
   platform::Platform& platform = platform::Platform::get();
-  // The player may ask to quit while the store waits for another program's lock.
-  sqlite->setInterruptCheck([] { return platform::Platform::get().quitAsked(); });
   if (credentialStore) {
     keyring = std::make_unique<platform::CredentialWorker>(*credentialStore);
   } else if (const platform::Platform::CredentialOpener& open = platform.credentialOpener()) {
-    keyring = std::make_unique<platform::CredentialWorker>([open, file = sqlite->file()] { return open(file); });
+    keyring = std::make_unique<platform::CredentialWorker>([open, file = store->location()] { return open(file); });
   } else {
     keyring = std::make_unique<platform::CredentialWorker>(platform.credentials());
   }
-  store = std::move(sqlite);
   const platform::DeviceInfo& device = platform::Platform::get().device();
   android = device.osVersion.starts_with("AND");
   iOS = device.osVersion.starts_with("IOS");

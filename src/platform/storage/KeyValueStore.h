@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +35,9 @@ class KeyValueStore {
   };
 
   virtual ~KeyValueStore() = default;
+
+  // Where the store lives (its file), which names it to the player and to protected storage.
+  virtual std::filesystem::path location() const = 0;
 
   // Every key with its value, read in one transaction, waiting a bounded while for a lock held by
   // another process.

@@ -34,6 +34,7 @@ class SqliteKeyValueStore final : public KeyValueStore {
   SqliteKeyValueStore& operator=(const SqliteKeyValueStore&) = delete;
 
   const std::filesystem::path& file() const { return path; }
+  std::filesystem::path location() const override { return path; }
   // Asked while waiting for a lock: true ends the wait at once (the player asked the game to quit).
   void setInterruptCheck(std::function<bool()> check) { interrupted = std::move(check); }
   // Opens the file on first use; false when it cannot be opened (already reported).
