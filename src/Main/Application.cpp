@@ -153,6 +153,8 @@ int Application::run() {
                         "), not a Quib Tavlin save file; nothing in it was changed (give another folder with --data-dir)");
     return EXIT_BAD_INPUT;
   }
+  // A quit asked during the store's wait ends the game here, before the art is built.
+  if (runtime->quitPending()) return EXIT_OK;
   auto& clock = platform::Platform::get().clock();
   if (const char* costFile = std::getenv(RUN_COST_VARIABLE); costFile && *costFile) RunCostMeter::getInstance().setEnabled(true);
 
