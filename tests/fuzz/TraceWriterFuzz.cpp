@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   std::vector<std::string> items;
   const int count = input.ConsumeIntegralInRange<int>(0, MAX_ITEMS);
   for (int i = 0; i < count && input.remaining_bytes() > 0; ++i) {
-    std::string key = "k" + std::to_string(i) + input.ConsumeRandomLengthString(MAX_TEXT);
+    // The separator keeps keys apart: "k1" + "2x" would otherwise be "k12" + "x".
+    std::string key = "k" + std::to_string(i) + ":" + input.ConsumeRandomLengthString(MAX_TEXT);
     std::string value = input.ConsumeRandomLengthString(MAX_TEXT);
     if (input.ConsumeBool()) {
       list.push(automation::Json(value));
