@@ -115,10 +115,9 @@ bool Application::prepare(std::string& error, int& status) {
   platform.device().screenWidth = width;
   platform.device().screenHeight = height;
   // Each data folder (profile) keeps its password in a keyring item of its own; the one item an older
-  // version kept for all of them belongs to the default folder. The keyring is found and opened on
+  // version kept for all of them belongs to the default folder (the one used without --data-dir). The keyring is found and opened on
   // the store's worker, so a slow or locked keyring never holds a frame.
-  std::error_code sameError;
-  const bool defaultFolder = std::filesystem::equivalent(data, platform::Runtime::userDataDir(), sameError);
+  const bool defaultFolder = !options.dataDir;
   platform.setCredentialOpener([defaultFolder](const std::filesystem::path& storeFile) {
     return platform::makeCredentialStore(platform::SecretCredentialStore::accountForStore(storeFile),
                                          defaultFolder ? std::string(platform::SecretCredentialStore::DEFAULT_ACCOUNT)
