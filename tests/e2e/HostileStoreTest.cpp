@@ -2,7 +2,15 @@
 // readable by others. The real binary runs on each and the file is checked afterwards.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -45,7 +53,54 @@ void makeDatabase(const std::filesystem::path& file, const std::string& sql) {
   sqlite3_close(db);
 }
 
+// Whether the process has this file open (it is then past its start-up and reading the store).
+bool hasOpen(pid_t pid, const std::filesystem::path& file) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+    std::error_code linkError;
+    if (std::filesystem::read_symlink(entry.path(), linkError) == file) return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+extern char** environ;
+
+TEST(HostileStore, SigtermWhileTheLockIsAwaitedEndsTheGameBeforeAnyFrameAndWritesNothing) {
+  hub_test::HubRun run;
+  run.seed = hub_test::bestScore(15230, 1);
+  run.seedStore();
+  const std::map<std::string, std::string> before = store_test::snapshot(run.dir.path());
+  const std::filesystem::path store = std::filesystem::canonical(storeFileIn(run.dir.path()));
+  testing_support::StoreLockHolder holder(store);
+  ASSERT_TRUE(holder.holding());
+
+  std::vector<std::string> args{QUIB_BINARY, "--headless", "--frames", "100000", "--data-dir", run.dir.path().string(),
+                                "--trace", (run.dir / "trace.jsonl").string()};
+  std::vector<char*> argv;
+  for (auto& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (run.dir / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  // The game opens the store only once it is up (its quit requests handled): then it waits for the lock.
+  bool waiting = false;
+  for (int poll = 0; poll < 2000 && !(waiting = hasOpen(pid, store)); ++poll) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  holder.release();
+
+  ASSERT_TRUE(waiting) << "the game never opened its store";
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << testing_support::readFile(run.dir / "stderr.txt");
+  EXPECT_EQ(testing_support::readFile(run.dir / "trace.jsonl"), "") << "no frame ran after the quit";
+  EXPECT_EQ(store_test::snapshot(run.dir.path()), before);
+}
 
 TEST(HostileStore, ALockedStoreStartsOnDefaultsSaysSoOnTheHubAndIsNeverWritten) {
   hub_test::HubRun run;
