@@ -103,6 +103,19 @@ int RankingHttpServer::httpStatusOf(RankingReply::Outcome outcome) {
 
 httplib::Server::HandlerResponse RankingHttpServer::screen(const httplib::Request& request,
                                                            httplib::Response& response) {
+  if (request.path != PATH && webRoot) {
+    serveFile(request, response);
+    return httplib::Server::HandlerResponse::Handled;
+  }
+  if (request.path == PATH) addCorsHeaders(request, response);
+  if (request.path == PATH && request.method == "OPTIONS" && !allowedOrigin.empty()) {
+    response.status = 204;
+    response.set_header("Access-Control-Allow-Methods", "POST");
+    response.set_header("Access-Control-Allow-Headers", "Content-Type");
+    response.set_header("Access-Control-Max-Age", "600");
+    log.write({request.remote_addr, request.method, request.path, response.status, {}, {}, "preflight", std::nullopt});
+    return httplib::Server::HandlerResponse::Handled;
+  }
   if (request.path != PATH) {
     setReply(response, 404, {{"success", std::string(RankingReply::SUCCESS_INVALID)}});
   } else if (request.method != "POST") {
@@ -139,6 +152,28 @@ void RankingHttpServer::completeRefusal(const httplib::Request& request, httplib
   setReply(response, response.status, {{"success", std::string(RankingReply::SUCCESS_INVALID)}});
   log.write({request.remote_addr, request.method, request.path, response.status, {}, RankingReply::SUCCESS_INVALID,
              response.status == 413 ? "body too large" : "", std::nullopt});
+}
+
+void RankingHttpServer::serveFile(const httplib::Request& request, httplib::Response& response) {
+  // The raw target, not httplib's decoded path: encoded slashes and dots must be judged undecoded.
+  WebRoot::Reply reply = webRoot->serve(request.method, request.target, request.get_header_value("Accept-Encoding"));
+  response.status = reply.status;
+  for (const auto& [name, value] : reply.headers) response.set_header(name, value);
+  if (reply.status == 200) {
+    std::string type = response.get_header_value("Content-Type");
+    response.set_content(std::move(reply.body), type);
+  } else {
+    response.set_content("not found\n", "text/plain; charset=utf-8");
+  }
+  log.write({request.remote_addr, request.method, request.path, response.status, {}, {}, {}, std::nullopt});
+}
+
+void RankingHttpServer::addCorsHeaders(const httplib::Request& request, httplib::Response& response) const {
+  if (allowedOrigin.empty()) return;
+  response.set_header("Vary", "Origin");
+  if (request.get_header_value("Origin") == allowedOrigin) {
+    response.set_header("Access-Control-Allow-Origin", allowedOrigin);
+  }
 }
 
 bool RankingHttpServer::isForm(const httplib::Request& request) {

@@ -12,6 +12,7 @@
 #include "RankingReply.h"
 #include "RankingService.h"
 #include "RequestLog.h"
+#include "web/WebRoot.h"
 
 namespace ranking {
 
@@ -45,6 +46,11 @@ class RankingHttpServer {
 
   static int httpStatusOf(RankingReply::Outcome outcome);
 
+  // Set before start(): files served for every other path, and the one origin whose pages may call
+  // the service (answered with the CORS headers, preflight included).
+  void serveFiles(const WebRoot* files) { webRoot = files; }
+  void allowOrigin(std::string origin) { allowedOrigin = std::move(origin); }
+
  private:
   httplib::Server::HandlerResponse screen(const httplib::Request& request, httplib::Response& response);
   void handle(const httplib::Request& request, httplib::Response& response);
@@ -52,6 +58,11 @@ class RankingHttpServer {
   static bool isForm(const httplib::Request& request);
   static void setReply(httplib::Response& response, int status, const platform::FormFields& fields);
 
+  void serveFile(const httplib::Request& request, httplib::Response& response);
+  void addCorsHeaders(const httplib::Request& request, httplib::Response& response) const;
+
+  const WebRoot* webRoot = nullptr;
+  std::string allowedOrigin;
   RankingService& service;
   RequestLog& log;
   std::unique_ptr<httplib::Server> server;

@@ -36,6 +36,14 @@ ServerOptions::Parsed ServerOptions::parse(const std::vector<std::string_view>& 
       options.tlsCertificate = value;
     } else if (option == "--tls-key") {
       options.tlsKey = value;
+    } else if (option == "--web-root") {
+      if (value.empty()) return {std::nullopt, "--web-root wants a folder"};
+      options.webRoot = value;
+    } else if (option == "--allow-origin") {
+      if (!isOrigin(value)) {
+        return {std::nullopt, "--allow-origin wants one origin like https://games.example, not " + std::string(value)};
+      }
+      options.allowOrigin = value;
     } else if (option == "--hash-cost") {
       const auto cost = PasswordHasher::costNamed(value);
       if (!cost) return {std::nullopt, "--hash-cost is one of interactive, moderate, sensitive"};
@@ -55,6 +63,24 @@ ServerOptions::Parsed ServerOptions::parse(const std::vector<std::string_view>& 
     return {std::nullopt, "--tls-cert and --tls-key go together"};
   }
   return {std::move(options), {}};
+}
+
+bool ServerOptions::isOrigin(std::string_view text) {
+  std::string_view rest;
+  if (text.starts_with("https://")) {
+    rest = text.substr(8);
+  } else if (text.starts_with("http://")) {
+    rest = text.substr(7);
+  } else {
+    return false;
+  }
+  if (rest.empty() || rest.front() == ':') return false;
+  for (char c : rest) {
+    const bool allowed = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == ':' ||
+                         c == '[' || c == ']';
+    if (!allowed) return false;  // no path, user, query, wildcard or upper case: browsers send none
+  }
+  return true;
 }
 
 bool ServerOptions::parseListen(std::string_view text, std::string& host, int& port) {
@@ -82,6 +108,8 @@ std::string ServerOptions::usage() {
          "                          or a PostgreSQL database as postgresql://USER@HOST:PORT/DATABASE?PARAMETERS\n"
          "  --tls-cert FILE         serve HTTPS with this PEM certificate (chain) ...\n"
          "  --tls-key FILE          ... and this PEM private key\n"
+         "  --web-root DIR          also serve the files of DIR (the web build) for GET and HEAD\n"
+         "  --allow-origin ORIGIN   let pages from ORIGIN (https://host[:port]) call the service\n"
          "  --hash-cost COST        argon2id cost of new password hashes: interactive, moderate (default),\n"
          "                          sensitive\n"
          "  --hash-threads N        password hashes computed at once (default 4; each takes the cost's memory)\n"

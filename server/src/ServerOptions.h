@@ -19,6 +19,8 @@ struct ServerOptions {
   std::string database{DEFAULT_DATABASE};  // an SQLite file path or a postgresql:// URI
   std::string tlsCertificate;
   std::string tlsKey;
+  std::string webRoot;       // a folder served for GET/HEAD beside the service; empty: none
+  std::string allowOrigin;   // one origin allowed to call the service from its pages; empty: none
   PasswordHasher::Cost hashCost = PasswordHasher::Cost::MODERATE;
   unsigned parallelHashes = PasswordHasher::DEFAULT_PARALLEL_HASHES;
   bool helpWanted = false;
@@ -28,6 +30,8 @@ struct ServerOptions {
   static std::string usage();
 
   // "HOST:PORT", "[IPv6]:PORT"; port 0 asks for any free port.
+  // "http://host[:port]" or "https://host[:port]": an origin as a browser sends it, nothing more.
+  static bool isOrigin(std::string_view text);
   static bool parseListen(std::string_view text, std::string& host, int& port);
 };
 

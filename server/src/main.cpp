@@ -42,6 +42,12 @@ int serve(const ranking::ServerOptions& options) {
     tls = ranking::RankingHttpServer::TlsFiles{options.tlsCertificate, options.tlsKey};
   }
   ranking::RankingHttpServer server(service, log, tls);
+  std::optional<ranking::WebRoot> webRoot;
+  if (!options.webRoot.empty()) {
+    webRoot.emplace(options.webRoot);
+    server.serveFiles(&*webRoot);
+  }
+  server.allowOrigin(options.allowOrigin);
 
   const pthread_t mainThread = pthread_self();
   std::atomic<bool> endedOnItsOwn{false};

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/system/DecimalText.h"
+
 namespace automation {
 
 namespace {
@@ -18,9 +20,10 @@ std::optional<display::Key> keyNamed(const std::string& name) {
 }
 
 bool parseFloat(const std::string& text, float& out) {
-  if (text.empty()) return false;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-  return ec == std::errc() && end == text.data() + text.size();
+  const auto value = platform::parseDecimalFloat(text);
+  if (!value) return false;
+  out = *value;
+  return true;
 }
 
 bool parseWhole(const std::string& text, std::uint64_t& out) {

@@ -2,6 +2,8 @@
 
 #include <pugixml.hpp>
 
+#include "platform/system/DecimalText.h"
+
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -137,9 +139,8 @@ std::optional<double> parseLength(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
   if (text.size() > 2 && text.substr(text.size() - 2) == "px") text.remove_suffix(2);
-  double value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
+  const auto value = platform::parseDecimalDouble(text);
+  if (!value || !std::isfinite(*value)) return std::nullopt;
   return value;
 }
 

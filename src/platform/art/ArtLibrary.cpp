@@ -23,9 +23,15 @@ void runJobs(std::size_t count, unsigned workers, const std::function<void(std::
   auto work = [&] {
     for (std::size_t index = next++; index < count; index = next++) job(index);
   };
-  std::vector<std::jthread> pool;
-  pool.reserve(threads - 1);
-  for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+  // Joined on every way out, as the job may throw on this thread while the others still run.
+  struct Pool {
+    std::vector<std::thread> threads;
+    ~Pool() {
+      for (auto& thread : threads) thread.join();
+    }
+  } pool;
+  pool.threads.reserve(threads - 1);
+  for (std::size_t t = 1; t < threads; ++t) pool.threads.emplace_back(work);
   work();
 }
 
