@@ -58,7 +58,7 @@ std::string StoreBlob::encode(const KeyValueStore::Entries& entries) {
     std::string payload;
     if (const auto* flag = std::get_if<bool>(&value)) {
       kind = WHOLE_KIND;
-      payload = *flag ? "1" : "0";
+      payload.assign(1, *flag ? '1' : '0');
     } else if (const auto* whole = std::get_if<std::int64_t>(&value)) {
       kind = WHOLE_KIND;
       payload = std::to_string(*whole);
