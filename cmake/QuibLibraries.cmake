@@ -7,19 +7,24 @@
 # FOLDERS are src-relative folders: their .cpp files (not those of sub-folders) are built and the
 # folder appears in the include root. SOURCES adds single src-relative .cpp files; HEADERS puts single
 # src-relative headers in the root; EXCLUDE leaves src-relative .cpp files of FOLDERS out.
+# QUIB_SOURCE_ROOT is the clone's top folder (the web build's project lives in a sub-folder).
+if(NOT DEFINED QUIB_SOURCE_ROOT)
+  set(QUIB_SOURCE_ROOT ${CMAKE_SOURCE_DIR})
+endif()
+
 function(quib_add_library name)
   cmake_parse_arguments(PARSE_ARGV 1 ARG "" "" "FOLDERS;SOURCES;HEADERS;EXCLUDE")
   set(root ${CMAKE_BINARY_DIR}/include/${name})
   set(sources)
   foreach(folder IN LISTS ARG_FOLDERS)
-    file(GLOB found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${folder}/*.cpp)
+    file(GLOB found CONFIGURE_DEPENDS ${QUIB_SOURCE_ROOT}/src/${folder}/*.cpp)
     list(APPEND sources ${found})
   endforeach()
   foreach(excluded IN LISTS ARG_EXCLUDE)
-    list(REMOVE_ITEM sources ${CMAKE_SOURCE_DIR}/src/${excluded})
+    list(REMOVE_ITEM sources ${QUIB_SOURCE_ROOT}/src/${excluded})
   endforeach()
   foreach(source IN LISTS ARG_SOURCES)
-    list(APPEND sources ${CMAKE_SOURCE_DIR}/src/${source})
+    list(APPEND sources ${QUIB_SOURCE_ROOT}/src/${source})
   endforeach()
   set(entries ${ARG_FOLDERS} ${ARG_HEADERS})
   foreach(entry IN LISTS entries)
@@ -37,7 +42,7 @@ function(quib_add_library name)
     get_filename_component(parent ${root}/${entry} DIRECTORY)
     file(MAKE_DIRECTORY ${parent})
     # Made again at every configure, so a link follows its folder if the tree moves.
-    file(CREATE_LINK ${CMAKE_SOURCE_DIR}/src/${entry} ${root}/${entry} SYMBOLIC)
+    file(CREATE_LINK ${QUIB_SOURCE_ROOT}/src/${entry} ${root}/${entry} SYMBOLIC)
   endforeach()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${root})

@@ -1,0 +1,99 @@
+#include "platform/storage/web/IndexedDbKeyValueStore.h"
+
+#include <emscripten.h>
+
+#include <vector>
+
+#include "platform/storage/StoreBlob.h"
+#include "platform/system/Log.h"
+
+namespace {
+
+// The page's side lives in web/shell/store.js; these only hand bytes across.
+EM_JS(int, quib_store_state, (), { return Module.quibStore ? Module.quibStore.state() : 0; });
+EM_JS(int, quib_store_size, (const char* name), {
+  const bytes = Module.quibStore.record(UTF8ToString(name));
+  return bytes ? bytes.length : -1;
+});
+EM_JS(void, quib_store_copy, (const char* name, char* out), {
+  HEAPU8.set(Module.quibStore.record(UTF8ToString(name)), out);
+});
+EM_JS(void, quib_store_queue, (const char* name, const char* bytes, int size), {
+  Module.quibStore.queue(UTF8ToString(name), HEAPU8.slice(bytes, bytes + size));
+});
+
+constexpr int STATE_READY = 1;
+
+}  // namespace
+
+namespace platform {
+
+IndexedDbKeyValueStore::IndexedDbKeyValueStore(std::string name) : recordName(std::move(name)) {}
+
+std::filesystem::path IndexedDbKeyValueStore::location() const { return "indexeddb:" + recordName; }
+
+void IndexedDbKeyValueStore::load() {
+  if (loaded) return;
+  loaded = true;
+  available = quib_store_state() == STATE_READY;
+  if (!available) {
+    debugLine("local store: the browser refused storage, the game runs on defaults");
+    return;
+  }
+  const int size = quib_store_size(recordName.c_str());
+  if (size < 0) return;  // a first launch
+  std::string blob(static_cast<std::size_t>(size), '\0');
+  quib_store_copy(recordName.c_str(), blob.data());
+  const auto entries = StoreBlob::decode(blob);
+  if (!entries) {
+    debugLine("local store: the saved record is unreadable, a fresh store starts");
+    return;
+  }
+  for (const auto& entry : *entries) values.insert_or_assign(entry.key, entry.value);
+}
+
+bool IndexedDbKeyValueStore::save() {
+  if (!available) return false;
+  Entries entries;
+  entries.reserve(values.size());
+  for (const auto& [key, value] : values) entries.push_back({key, value});
+  const std::string blob = StoreBlob::encode(entries);
+  quib_store_queue(recordName.c_str(), blob.data(), static_cast<int>(blob.size()));
+  return true;
+}
+
+KeyValueStore::Snapshot IndexedDbKeyValueStore::readAll() {
+  load();
+  Snapshot snapshot;
+  snapshot.where = location().string();
+  if (!available) return snapshot;
+  snapshot.status = ReadStatus::READ;
+  for (const auto& [key, value] : values) snapshot.entries.push_back({key, value});
+  return snapshot;
+}
+
+std::optional<KeyValueStore::Value> IndexedDbKeyValueStore::get(std::string_view key) {
+  load();
+  const auto found = values.find(key);
+  if (found == values.end()) return std::nullopt;
+  return found->second;
+}
+
+bool IndexedDbKeyValueStore::write(const Entries& entries) {
+  load();
+  for (const auto& entry : entries) {
+    Value value = entry.value;
+    if (const auto* flag = std::get_if<bool>(&value)) value = std::int64_t{*flag ? 1 : 0};
+    values.insert_or_assign(entry.key, std::move(value));
+  }
+  return save();
+}
+
+bool IndexedDbKeyValueStore::remove(std::string_view key) {
+  load();
+  const auto found = values.find(key);
+  if (found != values.end()) values.erase(found);
+  return save();
+}
+
+}  // namespace platform

@@ -1,0 +1,48 @@
+# The platform-independent suites, built for the web target and run under node through ctest: the
+# same test files as the native tree's, so a library feature the browser's C++ library lacks, or a
+# rule that behaves differently there, fails here.
+set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+
+# This emscripten's loader takes node's fetch for a browser's and fails on a file path: node runs the
+# tests without it.
+set(CMAKE_CROSSCOMPILING_EMULATOR node --no-experimental-fetch)
+set(QUIB_TESTS ${QUIB_SOURCE_ROOT}/tests)
+add_executable(quib_web_tests
+  ${QUIB_TESTS}/platform/system/DecimalTextTest.cpp
+  ${QUIB_TESTS}/platform/storage/StoreBlobTest.cpp
+  ${QUIB_TESTS}/platform/display/StageDispatchTest.cpp
+  ${QUIB_TESTS}/platform/display/TextInputTest.cpp
+  ${QUIB_TESTS}/automation/InputScriptTest.cpp
+  ${QUIB_TESTS}/util/GameUtilsTest.cpp
+  ${QUIB_TESTS}/util/ProgressionTest.cpp
+  ${QUIB_SOURCE_ROOT}/server/tests/FormCodecTest.cpp)
+target_include_directories(quib_web_tests PRIVATE ${QUIB_TESTS})
+target_compile_options(quib_web_tests PRIVATE ${QUIB_WARNINGS})
+target_link_libraries(quib_web_tests PRIVATE quib_rules_units quib_store_format quib_protocol quib_display
+  quib_system gtest gtest_main)
+# The tests read and write real files in a temporary folder: node's own file system, not a virtual one.
+target_link_options(quib_web_tests PRIVATE -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
+
+enable_testing()
+include(GoogleTest)
+gtest_discover_tests(quib_web_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 600 LABELS web)
+
+# A page that counts its launches in the local store, served by the real service and opened twice in
+# headless Chromium with the same profile: the count must go up, the second save must win.
+set(QUIB_PROBE_SITE ${CMAKE_BINARY_DIR}/probe-site)
+add_executable(store-probe ${CMAKE_CURRENT_SOURCE_DIR}/probe/StoreProbe.cpp)
+target_compile_options(store-probe PRIVATE ${QUIB_WARNINGS})
+target_link_libraries(store-probe PRIVATE quib_storage_web)
+target_link_options(store-probe PRIVATE "--pre-js=${CMAKE_CURRENT_SOURCE_DIR}/shell/store.js")
+set_target_properties(store-probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QUIB_PROBE_SITE})
+set_property(TARGET store-probe APPEND PROPERTY LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/shell/store.js)
+configure_file(${CMAKE_CURRENT_SOURCE_DIR}/probe/index.html ${QUIB_PROBE_SITE}/index.html COPYONLY)
+
+set(QUIB_NATIVE_BUILD ${QUIB_SOURCE_ROOT}/build CACHE PATH "The native tree whose ranking-server serves the pages")
+add_test(NAME web.store.survives-reload
+  COMMAND node --experimental-websocket ${QUIB_SOURCE_ROOT}/tests/web/store-reload.mjs
+          ${QUIB_NATIVE_BUILD}/server/ranking-server ${QUIB_PROBE_SITE})
+set_tests_properties(web.store.survives-reload PROPERTIES TIMEOUT 300 LABELS "web;browser")
