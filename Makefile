@@ -4,7 +4,12 @@ JOBS ?= $(shell nproc)
 GAME_ARGS ?=
 FUZZ_SECONDS ?= 120
 
-.PHONY: all deps build run test test-sanitize fuzz bench clean
+WEB_TREE ?= build-web-tree
+WEB_ROOT ?= build-web
+WEB_LISTEN ?= 127.0.0.1:8765
+WEB_SERVER_ARGS ?=
+
+.PHONY: all deps build run test test-sanitize fuzz bench clean test-web web-run
 
 all: build
 
@@ -33,5 +38,19 @@ fuzz: deps
 	@JOBS=$(JOBS) bash scripts/fuzz build build-fuzz
 	@bash scripts/fuzz run build-fuzz $(FUZZ_SECONDS)
 
+# The web tree: emscripten and Chromium from Debian, the libraries built once into ~/.cache/quib-tavlin-web
+# (scripts/web/build-deps), the platform-independent suites under node and the browser tests in headless
+# Chromium against the native ranking-server.
+test-web: deps $(BUILD_DIR)/build.ninja
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target ranking-server
+	@JOBS=$(JOBS) QUIB_NATIVE_BUILD=$(abspath $(BUILD_DIR)) bash scripts/web/build $(WEB_TREE)
+	ctest --test-dir $(WEB_TREE) -L web -j $(JOBS) --output-on-failure
+
+# WEB_ROOT and the leaderboard from one origin; WEB_SERVER_ARGS="--tls-cert C --tls-key K" for a phone.
+web-run: deps $(BUILD_DIR)/build.ninja
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target ranking-server
+	$(BUILD_DIR)/server/ranking-server --web-root $(WEB_ROOT) --listen $(WEB_LISTEN) \
+	  --db $(BUILD_DIR)/web-ranking.sqlite3 $(WEB_SERVER_ARGS)
+
 clean:
-	rm -rf $(BUILD_DIR) build-sanitize build-fuzz
+	rm -rf $(BUILD_DIR) build-sanitize build-fuzz $(WEB_TREE) $(WEB_ROOT)
