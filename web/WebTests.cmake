@@ -41,8 +41,18 @@ set_target_properties(store-probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QUIB_PRO
 set_property(TARGET store-probe APPEND PROPERTY LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/shell/store.js)
 configure_file(${CMAKE_CURRENT_SOURCE_DIR}/probe/index.html ${QUIB_PROBE_SITE}/index.html COPYONLY)
 
+add_executable(ranking-probe ${CMAKE_CURRENT_SOURCE_DIR}/probe/RankingProbe.cpp)
+target_compile_options(ranking-probe PRIVATE ${QUIB_WARNINGS})
+target_link_libraries(ranking-probe PRIVATE quib_net_web quib_protocol)
+set_target_properties(ranking-probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QUIB_PROBE_SITE})
+configure_file(${CMAKE_CURRENT_SOURCE_DIR}/probe/ranking.html ${QUIB_PROBE_SITE}/ranking.html COPYONLY)
+
 set(QUIB_NATIVE_BUILD ${QUIB_SOURCE_ROOT}/build CACHE PATH "The native tree whose ranking-server serves the pages")
 add_test(NAME web.store.survives-reload
   COMMAND node --experimental-websocket ${QUIB_SOURCE_ROOT}/tests/web/store-reload.mjs
           ${QUIB_NATIVE_BUILD}/server/ranking-server ${QUIB_PROBE_SITE})
 set_tests_properties(web.store.survives-reload PROPERTIES TIMEOUT 300 LABELS "web;browser")
+add_test(NAME web.ranking.fetch-from-own-origin
+  COMMAND node --experimental-websocket ${QUIB_SOURCE_ROOT}/tests/web/ranking-fetch.mjs
+          ${QUIB_NATIVE_BUILD}/server/ranking-server ${QUIB_PROBE_SITE})
+set_tests_properties(web.ranking.fetch-from-own-origin PROPERTIES TIMEOUT 300 LABELS "web;browser")
