@@ -16,6 +16,7 @@ add_executable(quib_web_tests
   ${QUIB_TESTS}/platform/display/StageDispatchTest.cpp
   ${QUIB_TESTS}/platform/display/TextInputTest.cpp
   ${QUIB_TESTS}/automation/InputScriptTest.cpp
+  ${QUIB_TESTS}/automation/QueryCommandLineTest.cpp
   ${QUIB_TESTS}/util/GameUtilsTest.cpp
   ${QUIB_TESTS}/util/ProgressionTest.cpp
   ${QUIB_SOURCE_ROOT}/server/tests/FormCodecTest.cpp)
