@@ -12,6 +12,7 @@ set(CMAKE_CROSSCOMPILING_EMULATOR node --no-experimental-fetch)
 set(QUIB_TESTS ${QUIB_SOURCE_ROOT}/tests)
 add_executable(quib_web_tests
   ${QUIB_TESTS}/platform/system/DecimalTextTest.cpp
+  ${QUIB_TESTS}/platform/system/BrowserDeviceTest.cpp
   ${QUIB_TESTS}/platform/storage/StoreBlobTest.cpp
   ${QUIB_TESTS}/platform/display/StageDispatchTest.cpp
   ${QUIB_TESTS}/platform/display/TextInputTest.cpp
