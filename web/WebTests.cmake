@@ -49,6 +49,12 @@ target_link_libraries(ranking-probe PRIVATE quib_net_web quib_protocol)
 set_target_properties(ranking-probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QUIB_PROBE_SITE})
 configure_file(${CMAKE_CURRENT_SOURCE_DIR}/probe/ranking.html ${QUIB_PROBE_SITE}/ranking.html COPYONLY)
 
+add_executable(device-probe ${CMAKE_CURRENT_SOURCE_DIR}/probe/DeviceProbe.cpp)
+target_compile_options(device-probe PRIVATE ${QUIB_WARNINGS})
+target_link_libraries(device-probe PRIVATE quib_system_web)
+set_target_properties(device-probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QUIB_PROBE_SITE})
+configure_file(${CMAKE_CURRENT_SOURCE_DIR}/probe/device.html ${QUIB_PROBE_SITE}/device.html COPYONLY)
+
 set(QUIB_NATIVE_BUILD ${QUIB_SOURCE_ROOT}/build CACHE PATH "The native tree whose ranking-server serves the pages")
 add_test(NAME web.store.survives-reload
   COMMAND node --experimental-websocket ${QUIB_SOURCE_ROOT}/tests/web/store-reload.mjs
@@ -58,3 +64,7 @@ add_test(NAME web.ranking.fetch-from-own-origin
   COMMAND node --experimental-websocket ${QUIB_SOURCE_ROOT}/tests/web/ranking-fetch.mjs
           ${QUIB_NATIVE_BUILD}/server/ranking-server ${QUIB_PROBE_SITE})
 set_tests_properties(web.ranking.fetch-from-own-origin PROPERTIES TIMEOUT 300 LABELS "web;browser")
+add_test(NAME web.device.phone-and-desktop
+  COMMAND node --experimental-websocket ${QUIB_SOURCE_ROOT}/tests/web/device.mjs
+          ${QUIB_NATIVE_BUILD}/server/ranking-server ${QUIB_PROBE_SITE})
+set_tests_properties(web.device.phone-and-desktop PROPERTIES TIMEOUT 300 LABELS "web;browser")
