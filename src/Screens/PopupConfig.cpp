@@ -28,12 +28,12 @@ PopupConfig::PopupConfig(std::function<void()> callback) : closeCallback(std::mo
   recordInitRect();
 }
 
-std::shared_ptr<display::FrameSprite> PopupConfig::makeToggle(const char* controlName, float y, bool on) {
+std::shared_ptr<display::FrameSprite> PopupConfig::makeToggle(const char* controlName, float atY, bool on) {
   // Frame 0 is the off face (texture 4), frame 1 the on face (texture 3).
   auto toggle = std::make_shared<display::FrameSprite>(MenuParts::faces(AssetsManager::CONFIG_POPUP_VET, {4, 3}));
   toggle->name = controlName;
   toggle->x = TOGGLE_X;
-  toggle->y = y;
+  toggle->y = atY;
   toggle->setFrame(on ? FACE_ON : FACE_OFF);
   addChild(toggle);
   return toggle;

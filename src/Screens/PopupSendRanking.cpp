@@ -75,11 +75,11 @@ PopupSendRanking::PopupSendRanking(std::function<void(bool)> callback) : closeCa
 
 PopupSendRanking::~PopupSendRanking() { removeOverlay(); }
 
-std::shared_ptr<display::TextInput> PopupSendRanking::makeField(const char* controlName, float y, std::size_t maxLength) {
+std::shared_ptr<display::TextInput> PopupSendRanking::makeField(const char* controlName, float atY, std::size_t maxLength) {
   // The field is drawn over this placeholder of the popup, wherever the popup stands.
   auto place = std::make_shared<display::Container>();
   place->x = FIELD_X;
-  place->y = y;
+  place->y = atY;
   addChild(place);
   auto field = std::make_shared<display::TextInput>(FIELD_WIDTH, FIELD_HEIGHT, MenuParts::VECTOR_FONT, FIELD_TEXT_SIZE,
                                                     MenuParts::TEXT_DARK);

@@ -174,7 +174,7 @@ void ScreenPlay::checkElapsed() {
 }
 
 void ScreenPlay::checkGameOver() {
-  if (hero->currentHP > 0 && hero->getFeetPoint().y <= st->getGroundDead()) return;
+  if (hero->currentHP > 0 && hero->getFeetPoint().y <= static_cast<float>(st->getGroundDead())) return;
   music.stopMusic();
   // The animation first: once the action is dead the hero takes no other animation.
   hero->setAnimation(CharObject::ANI_DEAD);

@@ -29,7 +29,8 @@ std::string Json::dump() const {
 namespace {
 void dumpString(const std::string& s, std::string& out) {
   out += '"';
-  for (unsigned char c : s) {
+  for (const char byte : s) {
+    const auto c = static_cast<unsigned char>(byte);
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
