@@ -32,11 +32,6 @@ class GameData {
   static constexpr unsigned PET_COUNT = 1;
   static constexpr unsigned BEST_SCORE_COUNT = 4;
 
-  static constexpr double GRAVITY = 3.6;
-  static constexpr double MAX_Y_SPEED = 30;
-  static constexpr double MAX_X_SPEED = 30;
-  static constexpr unsigned GAME_SPEED = 480;
-
   static constexpr int BASE_WIDTH = 800;
   static constexpr int BASE_HEIGHT = 480;
 

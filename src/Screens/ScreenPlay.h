@@ -19,7 +19,6 @@
 class AssetsManager;
 class GameData;
 class GameMain;
-class GameUtils;
 class Main;
 class MusicManager;
 class SoundManager;
@@ -95,6 +94,8 @@ class ScreenPlay : public Screen {
   void collideObstacle(ItemObject& obstacle, display::Point cellAt);
   void collideItems(const ScrollBlock& cell, display::Point cellAt, bool& picked);
   void pickUp(ItemObject& item);
+  // The hero's rectangle placed on the stage, or none for an action without one.
+  std::optional<BoundRect> heroBody() const;
   void updatePowerBarCalc();
   void updateBarPowerUI();
   void updateChar();
@@ -112,7 +113,6 @@ class ScreenPlay : public Screen {
   GameData& gd;
   MusicManager& music;
   SoundManager& sounds;
-  GameUtils& gu;
   AssetsManager& am;
   display::Container& sp;
   Main* main;
