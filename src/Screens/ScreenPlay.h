@@ -9,6 +9,7 @@
 #include "Screens/Popup.h"
 #include "Screens/PopupDesktopStart.h"
 #include "platform/display/Button.h"
+#include "platform/display/Canvas.h"
 #include "platform/display/Container.h"
 #include "platform/display/Events.h"
 #include "platform/display/FrameSprite.h"
@@ -30,8 +31,8 @@ class SoundManager;
 // offers a new run on the same screen or the way back to the hub.
 class ScreenPlay : public Screen {
  public:
-  static constexpr float CANVAS_WIDTH = 800;
-  static constexpr float CANVAS_HEIGHT = 480;
+  static constexpr float CANVAS_WIDTH = display::Canvas::WIDTH;
+  static constexpr float CANVAS_HEIGHT = display::Canvas::HEIGHT;
   static constexpr float BUTTONS_TOP = CANVAS_HEIGHT - 120;
   static constexpr display::Point POWER_BAR_AT{10, 10};
   static constexpr display::Point HP_BG_AT{10, 46};

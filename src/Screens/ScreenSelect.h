@@ -11,6 +11,7 @@
 #include "Screens/PopupSelectChar.h"
 #include "Screens/PopupSendRanking.h"
 #include "platform/display/Button.h"
+#include "platform/display/Canvas.h"
 #include "platform/display/Container.h"
 #include "platform/display/FrameSprite.h"
 #include "platform/display/Image.h"
@@ -27,8 +28,8 @@ class ScreenSelect : public Screen {
   // Each row's bottom lip lies under the next row.
   static constexpr float ROW_LIP = 6;
   static constexpr std::size_t COMPLETE_ACCOUNT_LENGTH = 4;
-  static constexpr float CANVAS_WIDTH = 800;
-  static constexpr float CANVAS_HEIGHT = 480;
+  static constexpr float CANVAS_WIDTH = display::Canvas::WIDTH;
+  static constexpr float CANVAS_HEIGHT = display::Canvas::HEIGHT;
 
   explicit ScreenSelect(display::Container& root);
   ~ScreenSelect() override;
