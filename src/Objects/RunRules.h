@@ -12,6 +12,16 @@ class RunRules {
   static constexpr double MAX_Y_SPEED = 30;
   static constexpr double MAX_X_SPEED = 30;
   static constexpr unsigned GAME_SPEED = 480;
+  // Health lost every frame at game speed 1.
+  static constexpr double HP_DRAIN = 0.3;
+  static constexpr double CRASH_DAMAGE = 200;
+  // Frames of invincibility after a crash.
+  static constexpr unsigned CRASH_INVINCIBLE = 30;
+  // Invincibility outlasts the doubled speed of power mode by a fifth: the hero comes out of it safely.
+  static constexpr double POWER_INVINCIBLE_SHARE = 1.2;
+  // Points for the QuibPowa that starts power mode, and for every other one.
+  static constexpr unsigned POWER_POINTS = 2000;
+  static constexpr unsigned QUIBPOWER_POINTS = 100;
 
   // The hero's height as the run keeps it: the sprite's top in the sprite's own float, so that a
   // landing or a fall comes on the same frame wherever it is worked out.

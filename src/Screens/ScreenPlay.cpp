@@ -215,7 +215,8 @@ void ScreenPlay::collideGround(const ScrollBlock& cell, display::Point cellAt, b
   // origin; that one stands a piece-width in, and so holds the hero where it is drawn.
   const display::Point pieceAt{cellAt.x + ground.x, cellAt.y + ground.y};
   const display::Point feet = hero->getFeetPoint();
-  if (!RunRules::lands(hero->currentSpeedY, feet.x, feet.y, RunRules::placed(pieceAt.x, pieceAt.y, ground.getBoundRect().front()))) {
+  const BoundRect platform = RunRules::placed(pieceAt.x, pieceAt.y, ground.getBoundRect().front());
+  if (!RunRules::lands(hero->currentSpeedY, feet.x, feet.y, platform)) {
     hero->onGround = false;
     return;
   }
@@ -238,12 +239,13 @@ void ScreenPlay::collideObstacle(ItemObject& obstacle, display::Point cellAt) {
   const BoundRect placedObstacle = RunRules::placed(obstacleAt.x, obstacleAt.y, obstacleRect);
   // The crash comes first: touching an obstacle in the frame the pet cuts it still hurts.
   if (RunRules::crashes(heroBody(), hero->invicibleCount, placedObstacle)) {
-    hero->currentHP -= CRASH_DAMAGE;
-    hero->invicibleCount = CRASH_INVINCIBLE;
+    hero->currentHP -= RunRules::CRASH_DAMAGE;
+    hero->invicibleCount = RunRules::CRASH_INVINCIBLE;
     hero->playSound(CharObject::SOUND_CRASHED);
   }
-  if (RunRules::strikes(pet->currentAction == PetObject::ACTION_WAIT, obstacle.getType() == ItemObject::TYPE_CHANGE_STAGE,
-                        RunRules::placed(pet->x, pet->y, pet->getBoundRect()), placedObstacle)) {
+  const bool petWaiting = pet->currentAction == PetObject::ACTION_WAIT;
+  const bool changesStage = obstacle.getType() == ItemObject::TYPE_CHANGE_STAGE;
+  if (RunRules::strikes(petWaiting, changesStage, RunRules::placed(pet->x, pet->y, pet->getBoundRect()), placedObstacle)) {
     pet->setAction(PetObject::ACTION_ACTION);
     pet->setAnimation(PetObject::ANI_ACTION);
     obstacle.setAnimation(ItemObject::ANI_DEAD);
@@ -284,12 +286,13 @@ void ScreenPlay::pickUp(ItemObject& item) {
       ++gd.currentNP;
       if (hero->currentQuibs >= CharObject::MAX_QUIBS) {
         hero->quibPowaCount = static_cast<int>(hero->getQuibPowaTime());
-        hero->invicibleCount = static_cast<unsigned>(std::lround(hero->getQuibPowaTime() * POWER_INVINCIBLE_SHARE));
+        hero->invicibleCount =
+            static_cast<unsigned>(std::lround(hero->getQuibPowaTime() * RunRules::POWER_INVINCIBLE_SHARE));
         hero->currentQuibs = 0;
-        gd.currentPoints += POWER_POINTS;
+        gd.currentPoints += RunRules::POWER_POINTS;
         sounds.playSound(SoundManager::SOUND_QUIB_POWER_COMPLETE);
       } else {
-        gd.currentPoints += QUIBPOWER_POINTS;
+        gd.currentPoints += RunRules::QUIBPOWER_POINTS;
         sounds.playSound(SoundManager::SOUND_ITEM_NP);
       }
       break;
@@ -312,7 +315,7 @@ void ScreenPlay::updateBarPowerUI() {
 }
 
 void ScreenPlay::updateChar() {
-  hero->currentHP -= HP_DRAIN * gd.gameSpeedMulti;
+  hero->currentHP -= RunRules::HP_DRAIN * gd.gameSpeedMulti;
   if (hero->invicibleCount > 0) {
     --hero->invicibleCount;
     // A blink every frame that ends shown; a dead hero stays in sight.

@@ -31,6 +31,7 @@ class SoundManager;
 // offers a new run on the same screen or the way back to the hub.
 class ScreenPlay : public Screen {
  public:
+  // The heads-up display's layout; the run's own tuning is RunRules'.
   static constexpr float CANVAS_WIDTH = display::Canvas::WIDTH;
   static constexpr float CANVAS_HEIGHT = display::Canvas::HEIGHT;
   static constexpr float BUTTONS_TOP = CANVAS_HEIGHT - 120;
@@ -47,13 +48,6 @@ class ScreenPlay : public Screen {
   static constexpr float POINTS_SIZE = 18;
   static constexpr float POINTS_INSET = 12;
   static constexpr double MUSIC_VOLUME = 0.7;
-  static constexpr double HP_DRAIN = 0.3;
-  static constexpr double CRASH_DAMAGE = 200;
-  static constexpr unsigned CRASH_INVINCIBLE = 30;
-  // Invincibility outlasts the doubled speed of power mode by a fifth: the hero comes out of it safely.
-  static constexpr double POWER_INVINCIBLE_SHARE = 1.2;
-  static constexpr unsigned POWER_POINTS = 2000;
-  static constexpr unsigned QUIBPOWER_POINTS = 100;
   // Point items worth this much or more have a sound of their own.
   static constexpr double HIGH_POINT_ITEM = 20;
 

@@ -65,7 +65,9 @@ void expectForeseen(PlayHarness& play, const std::string& what) {
   EXPECT_EQ(foreseen.hero.spriteY, hero.getMC()->y) << what;
   EXPECT_DOUBLE_EQ(foreseen.hero.speedY, hero.currentSpeedY) << what;
   EXPECT_EQ(foreseen.hero.action, hero.currentAction) << what;
-  for (std::size_t i = 0; i < items.size(); ++i) EXPECT_EQ(foreseen.taken[i] != 0, !items[i]->getIsAlive()) << what << " item " << i;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    EXPECT_EQ(foreseen.taken[i] != 0, !items[i]->getIsAlive()) << what << " item " << i;
+  }
 }
 
 // The cells come on stage where the case wants them before the frame, so that the forecast sees them all.
@@ -101,14 +103,16 @@ TEST(RunForecast, ForeseesAnInvincibleHeroRunningOverHoles) {
 TEST(RunForecast, ForeseesThatOneFrameTakesTheItemsOfOneCellOnly) {
   // The hero reaches the second item of the first cell and the first of the next: the next waits a frame.
   PlayHarness play;
-  layOnStage(play, cells({{SB::OFFICE_GROUND, NO, SB::ITEM_POINT_R_2_LOW}, {SB::OFFICE_GROUND, NO, SB::ITEM_POINT_R_2_LOW}}), 100);
+  layOnStage(play, cells({{SB::OFFICE_GROUND, NO, SB::ITEM_POINT_R_2_LOW}, {SB::OFFICE_GROUND, NO, SB::ITEM_POINT_R_2_LOW}}),
+             100);
   expectForeseen(play, "first frame");
   expectForeseen(play, "second frame");
 }
 
 TEST(RunForecast, ForeseesTheCrashOfTheRunScreen) {
   PlayHarness play;
-  layOnStage(play, cells({{SB::OFFICE_GROUND, NO, NONE}, {SB::OFFICE_GROUND, NO, NONE}, {SB::OFFICE_GROUND, SB::OBJ_PC, NONE}}), 0);
+  layOnStage(play, cells({{SB::OFFICE_GROUND, NO, NONE}, {SB::OFFICE_GROUND, NO, NONE}, {SB::OFFICE_GROUND, SB::OBJ_PC, NONE}}),
+             0);
   const RunForecast forecast = RunForecast::observe(*play.screen, heroShape());
   RunForecast::Hero hero = forecast.hero();
   const double healthBefore = play.hero().currentHP;
