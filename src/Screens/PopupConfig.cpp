@@ -15,11 +15,7 @@ PopupConfig::PopupConfig(std::function<void()> callback) : closeCallback(std::mo
   btnMusic = makeToggle("btnMusic", MUSIC_Y, data.musicOn);
   btnBg = makeToggle("btnBg", BG_Y, data.backGroundOn);
   btnEffects = makeToggle("btnEffects", EFFECTS_Y, data.effectsOn);
-  btnClose = std::make_shared<display::Button>(MenuParts::texture(AssetsManager::CONFIG_POPUP_VET, 1));
-  btnClose->name = "btnClose";
-  btnClose->x = 588;
-  btnClose->y = 14;
-  addChild(btnClose);
+  btnClose = MenuParts::button(*this, "btnClose", MenuParts::texture(AssetsManager::CONFIG_POPUP_VET, 1), CLOSE_AT);
   btnWeb = std::make_shared<display::Image>(MenuParts::texture(AssetsManager::CONFIG_POPUP_VET, 2));
   btnWeb->name = "btnWeb";
   btnWeb->x = 280;

@@ -22,6 +22,8 @@
 // under the root it is given and lives until the root switches to another screen.
 class ScreenSelect : public Screen {
  public:
+  static constexpr display::Point RUN_AT{556, 382};
+  static constexpr display::Point CONFIG_AT{726, 6};
   static constexpr std::size_t TOGGLE_SELECTED = 0;
   static constexpr std::size_t TOGGLE_NOT_SELECTED = 1;
   static constexpr float ROWS_TOP = 140;
