@@ -50,7 +50,7 @@ std::u32string decodeUtf8(const std::string& text) {
       ++i;
       continue;
     }
-    char32_t code = extra == 0 ? byte : byte & (0x3f >> extra);
+    auto code = static_cast<char32_t>(extra == 0 ? byte : byte & (0x3f >> extra));
     bool valid = true;
     for (int k = 1; k <= extra; ++k) {
       auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
