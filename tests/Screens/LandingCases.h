@@ -1,4 +1,6 @@
 #pragma once
+#include <ostream>
+
 #include "Objects/ScrollBlock.h"
 
 // Feet falling onto ground pieces: a cell of one ground piece at cellX, then holes; the feet and the
@@ -17,6 +19,9 @@ struct Landing {
   double speed;
   bool lands;
 };
+
+// A failing case names itself by what it shows.
+inline void PrintTo(const Landing& c, std::ostream* out) { *out << c.what; }
 
 // The feet stand at x 210. A left-hole piece is solid over its first 32 units, a right-hole piece over
 // its last 8; the right-hole piece stands 40 into its cell, and its rectangle goes with it.
