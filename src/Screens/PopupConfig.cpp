@@ -18,8 +18,8 @@ PopupConfig::PopupConfig(std::function<void()> callback) : closeCallback(std::mo
   btnClose = MenuParts::button(*this, "btnClose", MenuParts::texture(AssetsManager::CONFIG_POPUP_VET, 1), CLOSE_AT);
   btnWeb = std::make_shared<display::Image>(MenuParts::texture(AssetsManager::CONFIG_POPUP_VET, 2));
   btnWeb->name = "btnWeb";
-  btnWeb->x = 280;
-  btnWeb->y = 254;
+  btnWeb->x = WEB_AT.x;
+  btnWeb->y = WEB_AT.y;
   addChild(btnWeb);
   recordInitRect();
 }

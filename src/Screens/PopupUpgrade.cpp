@@ -23,8 +23,8 @@ PopupUpgrade::PopupUpgrade(bool isChar, unsigned id, std::function<void(unsigned
   addChild(bgImage);
   upgradeBar = std::make_shared<display::FrameSprite>(MenuParts::faces(AssetsManager::CHAR_SELECT_POPUP_VET, {3, 4, 5, 6, 7}));
   upgradeBar->name = "upgradeBar";
-  upgradeBar->x = 124;
-  upgradeBar->y = 170;
+  upgradeBar->x = UPGRADE_BAR_AT.x;
+  upgradeBar->y = UPGRADE_BAR_AT.y;
   addChild(upgradeBar);
   btnBack = MenuParts::button(*this, "btnBack", MenuParts::texture(AssetsManager::UPGRADE_POPUP_VET, 1), BACK_AT);
   btnUpgrade = MenuParts::button(*this, "btnUpgrade", MenuParts::texture(AssetsManager::UPGRADE_POPUP_VET, 2), UPGRADE_AT);

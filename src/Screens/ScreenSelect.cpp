@@ -93,7 +93,7 @@ std::shared_ptr<display::FrameSprite> ScreenSelect::makeToggle(unsigned upIndex,
   auto toggle = std::make_shared<display::FrameSprite>(MenuParts::faces(AssetsManager::BG_SELECT_CHAR_VET, {upIndex, downIndex}));
   toggle->name = controlName;
   toggle->x = x;
-  toggle->y = 88;
+  toggle->y = TOGGLE_Y;
   toggle->setFrame(frame);
   sp.addChild(toggle);
   return toggle;

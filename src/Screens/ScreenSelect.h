@@ -24,6 +24,7 @@ class ScreenSelect : public Screen {
  public:
   static constexpr display::Point RUN_AT{556, 382};
   static constexpr display::Point CONFIG_AT{726, 6};
+  static constexpr float TOGGLE_Y = 88;
   static constexpr std::size_t TOGGLE_SELECTED = 0;
   static constexpr std::size_t TOGGLE_NOT_SELECTED = 1;
   static constexpr float ROWS_TOP = 140;
