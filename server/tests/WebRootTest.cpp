@@ -8,7 +8,7 @@
 #include "RankingHttpServer.h"
 #include "TestSupport.h"
 #include "ServerOptions.h"
-#include "web/WebRoot.h"
+#include "WebRoot.h"
 
 namespace ranking {
 namespace {

@@ -17,8 +17,8 @@ std::uint64_t checksumOf(std::string_view bytes) {
   static constexpr std::uint64_t OFFSET_BASIS = 14695981039346656037ULL;
   static constexpr std::uint64_t PRIME = 1099511628211ULL;
   std::uint64_t hash = OFFSET_BASIS;
-  for (unsigned char c : bytes) {
-    hash ^= c;
+  for (char c : bytes) {
+    hash ^= static_cast<unsigned char>(c);
     hash *= PRIME;
   }
   return hash;

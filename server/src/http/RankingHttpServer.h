@@ -12,7 +12,7 @@
 #include "RankingReply.h"
 #include "RankingService.h"
 #include "RequestLog.h"
-#include "web/WebRoot.h"
+#include "WebRoot.h"
 
 namespace ranking {
 
