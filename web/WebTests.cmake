@@ -19,6 +19,7 @@ add_executable(quib_web_tests
   ${QUIB_TESTS}/automation/InputScriptTest.cpp
   ${QUIB_TESTS}/automation/QueryCommandLineTest.cpp
   ${QUIB_TESTS}/util/GameUtilsTest.cpp
+  ${QUIB_TESTS}/Objects/RunRulesTest.cpp
   ${QUIB_TESTS}/util/ProgressionTest.cpp
   ${QUIB_SOURCE_ROOT}/server/tests/FormCodecTest.cpp)
 target_include_directories(quib_web_tests PRIVATE ${QUIB_TESTS})

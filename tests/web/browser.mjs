@@ -3,11 +3,22 @@
 // against a hang; no test asserts how long anything took.
 import { spawn } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
+export { removeFolder };
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { createInterface } from 'node:readline';
 
 const HANG_GUARD_MS = 120000;
+
+// Chromium's helper processes may still be writing the profile for a moment after the browser ends:
+// removal is retried, and a folder left in the temporary directory fails nothing.
+function removeFolder(folder) {
+  try {
+    rmSync(folder, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+  } catch (error) {
+    console.warn(`left ${folder}: ${error.message}`);
+  }
+}
 
 function within(promise, what) {
   let timer;
@@ -41,7 +52,7 @@ export async function startService(serverBinary, webRoot) {
     origin: `http://127.0.0.1:${port}`,
     stop() {
       child.kill('SIGTERM');
-      rmSync(dataDir, { recursive: true, force: true });
+      removeFolder(dataDir);
     },
   };
 }
@@ -115,7 +126,7 @@ export async function launchBrowser({ profile } = {}) {
       socket.close();
       child.kill('SIGTERM');
       await within(closed, 'chromium to end');
-      if (!profile) rmSync(profileDir, { recursive: true, force: true });
+      if (!profile) removeFolder(profileDir);
     },
   };
 }

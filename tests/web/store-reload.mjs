@@ -3,11 +3,11 @@
 // the last of two saves queued back to back must be the one that is read.
 //   node --experimental-websocket store-reload.mjs RANKING_SERVER PROBE_SITE
 import assert from 'node:assert/strict';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
-import { emulatePhone, launchBrowser, open, startService } from './browser.mjs';
+import { emulatePhone, launchBrowser, open, removeFolder, startService } from './browser.mjs';
 
 const [serverBinary, site] = process.argv.slice(2);
 const service = await startService(serverBinary, site);
@@ -32,5 +32,5 @@ try {
   console.log('store survives reload and relaunch');
 } finally {
   service.stop();
-  rmSync(profile, { recursive: true, force: true });
+  removeFolder(profile);
 }

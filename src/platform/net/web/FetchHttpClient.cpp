@@ -7,7 +7,7 @@
 
 namespace {
 
-EM_JS(int, quib_fetch_online, (), { return (typeof navigator === 'undefined' || navigator.onLine !== false) ? 1 : 0; });
+EM_JS(int, quib_fetch_online, (), { return (typeof navigator === "undefined" || navigator.onLine !== false) ? 1 : 0; });
 
 // Starts the request; its end is kept in Module.quibFetchDone until collected.
 EM_JS(void, quib_fetch_start, (int id, const char* url, const char* body, int bodySize, int timeoutMs, int maxBytes), {
@@ -16,20 +16,20 @@ EM_JS(void, quib_fetch_start, (int id, const char* url, const char* body, int bo
   const payload = HEAPU8.slice(body, body + bodySize);
   const abort = new AbortController();
   const timer = setTimeout(() => abort.abort(), timeoutMs);
-  fetch(target, { method: 'POST', body: payload, signal: abort.signal, credentials: 'same-origin', cache: 'no-store',
-                  headers: { 'Content-Type': 'application/x-www-form-urlencoded' } })
+  fetch(target, { method: "POST", body: payload, signal: abort.signal, credentials: "same-origin", cache: "no-store",
+                  headers: { "Content-Type": "application/x-www-form-urlencoded" } })
     .then(async (response) => {
       const bytes = new Uint8Array(await response.arrayBuffer());
       if (bytes.length > maxBytes) {
-        done.push({ id, status: response.status, body: null, error: 'the reply is longer than ' + maxBytes + ' bytes' });
+        done.push({ id, status: response.status, body: null, error: "the reply is longer than " + maxBytes + " bytes" });
       } else if (!response.ok) {
-        done.push({ id, status: response.status, body: null, error: 'the service answered HTTP ' + response.status });
+        done.push({ id, status: response.status, body: null, error: "the service answered HTTP " + response.status });
       } else {
-        done.push({ id, status: response.status, body: bytes, error: '' });
+        done.push({ id, status: response.status, body: bytes, error: "" });
       }
     }, (error) => {
-      const why = abort.signal.aborted ? 'the service did not answer in time' : 'cannot reach the service';
-      done.push({ id, status: 0, body: null, error: why + (error && error.message ? ' (' + error.message + ')' : '') });
+      const why = abort.signal.aborted ? "the service did not answer in time" : "cannot reach the service";
+      done.push({ id, status: 0, body: null, error: why + (error && error.message ? " (" + error.message + ")" : "") });
     })
     .finally(() => clearTimeout(timer));
 });
@@ -44,7 +44,7 @@ EM_JS(int, quib_fetch_status, (), { return Module.quibFetchTaken.status; });
 EM_JS(int, quib_fetch_body_size, (), { const b = Module.quibFetchTaken.body; return b ? b.length : -1; });
 EM_JS(void, quib_fetch_body_copy, (char* out), { HEAPU8.set(Module.quibFetchTaken.body, out); });
 EM_JS(char*, quib_fetch_error, (), {
-  const text = Module.quibFetchTaken.error || '';
+  const text = Module.quibFetchTaken.error || "";
   const size = lengthBytesUTF8(text) + 1;
   const out = _malloc(size);
   stringToUTF8(text, out, size);

@@ -7,17 +7,17 @@
 namespace {
 
 EM_JS(char*, quib_page_user_agent, (), {
-  const text = (typeof navigator !== 'undefined' && navigator.userAgent) || '';
+  const text = (typeof navigator !== "undefined" && navigator.userAgent) || "";
   const size = lengthBytesUTF8(text) + 1;
   const out = _malloc(size);
   stringToUTF8(text, out, size);
   return out;
 });
 EM_JS(int, quib_page_touch_points, (), {
-  return (typeof navigator !== 'undefined' && navigator.maxTouchPoints) || 0;
+  return (typeof navigator !== "undefined" && navigator.maxTouchPoints) || 0;
 });
 EM_JS(int, quib_page_coarse_pointer, (), {
-  return (typeof matchMedia === 'function' && matchMedia('(pointer: coarse)').matches) ? 1 : 0;
+  return (typeof matchMedia === "function" && matchMedia("(pointer: coarse)").matches) ? 1 : 0;
 });
 
 }  // namespace
