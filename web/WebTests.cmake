@@ -69,3 +69,7 @@ add_test(NAME web.device.phone-and-desktop
   COMMAND node --experimental-websocket ${QUIB_SOURCE_ROOT}/tests/web/device.mjs
           ${QUIB_NATIVE_BUILD}/server/ranking-server ${QUIB_PROBE_SITE})
 set_tests_properties(web.device.phone-and-desktop PROPERTIES TIMEOUT 300 LABELS "web;browser")
+add_test(NAME web.store.second-tab-refused
+  COMMAND node --experimental-websocket ${QUIB_SOURCE_ROOT}/tests/web/second-tab.mjs
+          ${QUIB_NATIVE_BUILD}/server/ranking-server ${QUIB_PROBE_SITE})
+set_tests_properties(web.store.second-tab-refused PROPERTIES TIMEOUT 300 LABELS "web;browser")

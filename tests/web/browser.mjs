@@ -113,17 +113,28 @@ export async function launchBrowser({ profile } = {}) {
   const port = new URL(browserUrl).port;
   const targets = await within(fetch(`http://127.0.0.1:${port}/json/list`).then((r) => r.json()), 'the page list');
   const page = targets.find((target) => target.type === 'page');
-  const socket = new WebSocket(page.webSocketDebuggerUrl);
-  await within(new Promise((resolve, reject) => {
-    socket.addEventListener('open', resolve);
-    socket.addEventListener('error', reject);
-  }), 'the page socket');
-  const session = new Session(socket);
+  const connect = async (target) => {
+    const socket = new WebSocket(target.webSocketDebuggerUrl);
+    await within(new Promise((resolve, reject) => {
+      socket.addEventListener('open', resolve);
+      socket.addEventListener('error', reject);
+    }), 'the page socket');
+    sockets.push(socket);
+    return new Session(socket);
+  };
+  const sockets = [];
+  const session = await connect(page);
   const closed = new Promise((resolve) => child.on('exit', resolve));
   return {
     session,
+    // Another tab of the same browser (same profile, same origin's storage and locks).
+    async newTab() {
+      const target = await within(fetch(`http://127.0.0.1:${port}/json/new?about:blank`, { method: 'PUT' })
+        .then((r) => r.json()), 'a new tab');
+      return connect(target);
+    },
     async close() {
-      socket.close();
+      for (const socket of sockets) socket.close();
       child.kill('SIGTERM');
       await within(closed, 'chromium to end');
       if (!profile) removeFolder(profileDir);

@@ -17,17 +17,17 @@ try {
   await emulatePhone(browser.session);
   await open(browser.session, `${service.origin}/index.html`);
   const first = await browser.session.until("document.title.startsWith('launches=') && document.title", 'first');
-  assert.equal(first, 'launches=1 nick=none available=1');
+  assert.equal(first, 'launches=1 nick=none store=read');
 
   await browser.session.send('Page.reload');
   const second = await browser.session.until("document.title.startsWith('launches=') && document.title", 'reload');
-  assert.equal(second, 'launches=2 nick=Quib \u00e9 available=1');
+  assert.equal(second, 'launches=2 nick=Quib \u00e9 store=read');
   await browser.close();
 
   browser = await launchBrowser({ profile });
   await open(browser.session, `${service.origin}/index.html`);
   const third = await browser.session.until("document.title.startsWith('launches=') && document.title", 'relaunch');
-  assert.equal(third, 'launches=3 nick=Quib \u00e9 available=1');
+  assert.equal(third, 'launches=3 nick=Quib \u00e9 store=read');
   await browser.close();
   console.log('store survives reload and relaunch');
 } finally {

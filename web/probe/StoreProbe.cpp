@@ -23,12 +23,14 @@ int main() {
   // Two saves in a row: the second must land after the first, never be overtaken by it.
   store.write({{"launches", launches}, {"nick", std::string("first")}});
   store.write({{"nick", std::string("Quib \xc3\xa9")}});
-  const bool available = snapshot.status == platform::KeyValueStore::ReadStatus::READ;
+  const char* status = snapshot.status == platform::KeyValueStore::ReadStatus::READ     ? "read"
+                       : snapshot.status == platform::KeyValueStore::ReadStatus::LOCKED ? "elsewhere"
+                                                                                        : "unavailable";
   EM_ASM(
       {
-        const line = 'launches=' + $0 + ' nick=' + UTF8ToString($1) + ' available=' + $2;
+        const line = "launches=" + $0 + " nick=" + UTF8ToString($1) + " store=" + UTF8ToString($2);
         Module.quibStore.settled().then(() => { document.title = line; });
       },
-      static_cast<int>(launches), nick.c_str(), available ? 1 : 0);
+      static_cast<int>(launches), nick.c_str(), status);
   return 0;
 }

@@ -6,7 +6,8 @@
 (function () {
   const DATABASE = 'quib-tavlin';
   const RECORDS = 'store';
-  const WAITING = 0, READY = 1, REFUSED = 2;
+  const WAITING = 0, READY = 1, REFUSED = 2, ELSEWHERE = 3;
+  const PLAYER_LOCK = 'quib-tavlin-player';
   let state = WAITING;
   let database = null;
   const records = new Map();
@@ -74,19 +75,47 @@
     settled: () => (pending === 0 ? Promise.resolve() : new Promise((wake) => settledWaiters.push(wake))),
   };
 
+  // One tab plays at a time: the first takes the lock and holds it while it lives; a later tab gets
+  // none, reads and writes nothing, and the game says it is open elsewhere. Without the Web Locks API
+  // (an old browser) every tab plays.
+  // A reload's old page lets go of the lock a moment after the new one starts, so a refusal is asked
+  // again a few times before the game counts as open elsewhere.
+  const LOCK_TRIES = 10, LOCK_RETRY_MS = 200;
+  function tryPlayerLock() {
+    return new Promise((resolve) => {
+      navigator.locks.request(PLAYER_LOCK, { ifAvailable: true }, (lock) => {
+        resolve(lock !== null);
+        return lock ? new Promise(() => {}) : undefined;
+      }).catch(() => resolve(true));
+    });
+  }
+  async function takePlayerLock() {
+    if (!navigator.locks || !navigator.locks.request) return true;
+    for (let attempt = 1; ; attempt += 1) {
+      if (await tryPlayerLock()) return true;
+      if (attempt === LOCK_TRIES) return false;
+      await new Promise((wake) => setTimeout(wake, LOCK_RETRY_MS));
+    }
+  }
+
   Module.preRun = [].concat(Module.preRun || []);
   Module.preRun.push(() => {
     addRunDependency('quib-store');
-    let opened;
-    try {
-      opened = openDatabase();
-    } catch (error) {
-      opened = Promise.reject(error);
-    }
-    opened
+    takePlayerLock()
+      .then((held) => {
+        if (!held) throw Object.assign(new Error('open in another tab'), { elsewhere: true });
+        return openDatabase();
+      })
       .then((open) => { database = open; return readEverything(); })
       .then(() => { state = READY; },
-            (error) => { console.warn('local store: storage refused:', error && error.message); state = REFUSED; })
+            (error) => {
+              if (error && error.elsewhere) {
+                state = ELSEWHERE;
+                return;
+              }
+              console.warn('local store: storage refused:', error && error.message);
+              state = REFUSED;
+            })
       .finally(() => removeRunDependency('quib-store'));
     // Asked, not required: without it the browser may clear the site's data under storage pressure.
     if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});

@@ -23,6 +23,7 @@ EM_JS(void, quib_store_queue, (const char* name, const char* bytes, int size), {
 });
 
 constexpr int STATE_READY = 1;
+constexpr int STATE_ELSEWHERE = 3;
 
 }  // namespace
 
@@ -35,7 +36,13 @@ std::filesystem::path IndexedDbKeyValueStore::location() const { return "indexed
 void IndexedDbKeyValueStore::load() {
   if (loaded) return;
   loaded = true;
-  available = quib_store_state() == STATE_READY;
+  const int state = quib_store_state();
+  available = state == STATE_READY;
+  openElsewhere = state == STATE_ELSEWHERE;
+  if (openElsewhere) {
+    debugLine("local store: the game is open in another tab, this one keeps nothing");
+    return;
+  }
   if (!available) {
     debugLine("local store: the browser refused storage, the game runs on defaults");
     return;
@@ -66,6 +73,11 @@ KeyValueStore::Snapshot IndexedDbKeyValueStore::readAll() {
   load();
   Snapshot snapshot;
   snapshot.where = location().string();
+  if (openElsewhere) {
+    snapshot.status = ReadStatus::LOCKED;
+    snapshot.detail = "the game is open in another tab";
+    return snapshot;
+  }
   if (!available) return snapshot;
   snapshot.status = ReadStatus::READ;
   for (const auto& [key, value] : values) snapshot.entries.push_back({key, value});

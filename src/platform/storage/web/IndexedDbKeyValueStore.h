@@ -10,7 +10,8 @@ namespace platform {
 // read by the page before the game starts (web/shell/store.js) and written back whole after every
 // change. A write is queued and committed in order with strict durability; the game never waits for
 // it, so "returns when durable" becomes "queued in order": a tab closed mid-save keeps the previous
-// record whole, as IndexedDB commits a transaction entirely or not at all.
+// record whole, as IndexedDB commits a transaction entirely or not at all. While another tab of the
+// game is open, the store reads as LOCKED and keeps nothing.
 class IndexedDbKeyValueStore : public KeyValueStore {
  public:
   explicit IndexedDbKeyValueStore(std::string name);
@@ -29,6 +30,7 @@ class IndexedDbKeyValueStore : public KeyValueStore {
   std::map<std::string, Value, std::less<>> values;
   bool loaded = false;
   bool available = false;
+  bool openElsewhere = false;  // another tab holds the player's lock
 };
 
 }  // namespace platform
