@@ -56,6 +56,13 @@ target_link_libraries(device-probe PRIVATE quib_system_web)
 set_target_properties(device-probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QUIB_PROBE_SITE})
 configure_file(${CMAKE_CURRENT_SOURCE_DIR}/probe/device.html ${QUIB_PROBE_SITE}/device.html COPYONLY)
 
+# The probe site gets its service worker once every page of it is built.
+add_custom_target(probe-site-worker ALL
+  COMMAND node ${QUIB_SOURCE_ROOT}/scripts/web/service-worker.mjs ${QUIB_PROBE_SITE}
+  DEPENDS ${QUIB_SOURCE_ROOT}/scripts/web/service-worker.mjs
+  COMMENT "service worker for the probe site")
+add_dependencies(probe-site-worker store-probe ranking-probe device-probe)
+
 set(QUIB_NATIVE_BUILD ${QUIB_SOURCE_ROOT}/build CACHE PATH "The native tree whose ranking-server serves the pages")
 add_test(NAME web.store.survives-reload
   COMMAND node --experimental-websocket ${QUIB_SOURCE_ROOT}/tests/web/store-reload.mjs
@@ -73,3 +80,7 @@ add_test(NAME web.store.second-tab-refused
   COMMAND node --experimental-websocket ${QUIB_SOURCE_ROOT}/tests/web/second-tab.mjs
           ${QUIB_NATIVE_BUILD}/server/ranking-server ${QUIB_PROBE_SITE})
 set_tests_properties(web.store.second-tab-refused PROPERTIES TIMEOUT 300 LABELS "web;browser")
+add_test(NAME web.offline.second-start-without-the-service
+  COMMAND node --experimental-websocket ${QUIB_SOURCE_ROOT}/tests/web/offline.mjs
+          ${QUIB_NATIVE_BUILD}/server/ranking-server ${QUIB_PROBE_SITE})
+set_tests_properties(web.offline.second-start-without-the-service PROPERTIES TIMEOUT 300 LABELS "web;browser")

@@ -87,7 +87,7 @@ class Session {
   async until(expression, what) {
     return within((async () => {
       for (;;) {
-        const { result } = await this.send('Runtime.evaluate', { expression, returnByValue: true });
+        const { result } = await this.send('Runtime.evaluate', { expression, returnByValue: true, awaitPromise: true });
         if (result.value) return result.value;
         await new Promise((wake) => setTimeout(wake, 100));
       }

@@ -1,0 +1,60 @@
+// Writes DIR/sw.js: a service worker that keeps every file of the web build in a cache named after
+// the build's content hash. A new build is a new cache: the browser installs the new worker beside
+// the running one and it takes over at the next launch, never in the middle of a run (no
+// skipWaiting). The leaderboard is never cached: offline, the game says it cannot reach it.
+//   node scripts/web/service-worker.mjs DIR
+import { createHash } from 'node:crypto';
+import { readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
+import { join, relative, sep } from 'node:path';
+
+const WORKER = 'sw.js';
+const root = process.argv[2];
+if (!root) {
+  console.error('usage: service-worker.mjs DIR');
+  process.exit(2);
+}
+
+function filesUnder(folder) {
+  return readdirSync(folder).sort().flatMap((name) => {
+    const path = join(folder, name);
+    return statSync(path).isDirectory() ? filesUnder(path) : [path];
+  });
+}
+
+const build = createHash('sha256');
+const files = [];
+for (const path of filesUnder(root)) {
+  const name = relative(root, path).split(sep).join('/');
+  // The worker itself, compressed twins (the server picks them) and the files the server would not
+  // send stay out.
+  if (name === WORKER || name.endsWith('.gz') || name.startsWith('.')) continue;
+  build.update(name).update('\0').update(createHash('sha256').update(readFileSync(path)).digest());
+  files.push(name);
+}
+const version = build.digest('hex').slice(0, 16);
+
+const source = `// Made by scripts/web/service-worker.mjs; build ${version}.
+const CACHE = 'quib-tavlin-${version}';
+const FILES = ${JSON.stringify(['./', ...files])};
+
+self.addEventListener('install', (event) => {
+  event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES)));
+});
+
+self.addEventListener('activate', (event) => {
+  event.waitUntil(caches.keys().then((names) => Promise.all(
+    names.filter((name) => name.startsWith('quib-tavlin-') && name !== CACHE).map((name) => caches.delete(name)))));
+});
+
+self.addEventListener('fetch', (event) => {
+  const request = event.request;
+  const url = new URL(request.url);
+  if (request.method !== 'GET' || url.origin !== self.location.origin || url.pathname.endsWith('/ranking.php')) return;
+  // The page's own options live in its query string; the file is the same whatever they say.
+  event.respondWith(caches.open(CACHE)
+    .then((cache) => cache.match(request, { ignoreSearch: true }))
+    .then((hit) => hit || fetch(request)));
+});
+`;
+writeFileSync(join(root, WORKER), source);
+console.log(`${WORKER}: build ${version}, ${files.length} files`);
