@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/storage/web/IndexedDbKeyValueStore.h"
+#include "platform/storage/KeyValueStoreFactory.h"
 
 int main() {
-  platform::IndexedDbKeyValueStore store("quib_tavlin_probe");
+  // Opened as the game opens its store, through the platform's factory.
+  const auto opened = platform::openKeyValueStore({}, "quib_tavlin_probe");
+  platform::KeyValueStore& store = *opened;
   const auto snapshot = store.readAll();
   std::int64_t launches = 0;
   if (const auto saved = store.get("launches")) {
