@@ -217,13 +217,22 @@ void Application::runFrame(std::uint64_t frame) {
   stage->dispatchEnterFrame();
   if (GameMain* root = entry->root()) root->destroyRetiredScreens();
   followTextFocus();
+  followScreenSaver();
   writeTrace(frame);
   render(frame);
 }
 
-void Application::touchAtStage(display::TouchPhase phase, float x, float y) {
+void Application::touchAtStage(display::TouchPhase phase, float x, float y, display::PointerId pointer) {
   if (phase == display::TouchPhase::BEGAN) textEntry->touchBegan({x, y});
-  stage->dispatchTouch(phase, x, y);
+  stage->dispatchTouch(phase, x, y, pointer);
+}
+
+void Application::followScreenSaver() {
+  // Phones keep the screen awake all the time; the desktop only while a run is played.
+  if (GameData::getInstance().isMobile()) return;
+  GameMain* root = entry->root();
+  Screen* screen = root ? root->currentScreen() : nullptr;
+  runtime->inhibitScreenSaver(screen && screen->keepsDisplayAwake());
 }
 
 void Application::followTextFocus() {
@@ -238,10 +247,10 @@ void Application::deliver(const platform::InputEvent& event) {
   using T = platform::InputEvent::Type;
   switch (event.type) {
     case T::TOUCH_BEGIN:
-      touchAtStage(display::TouchPhase::BEGAN, event.x, event.y);
+      touchAtStage(display::TouchPhase::BEGAN, event.x, event.y, event.pointer);
       break;
     case T::TOUCH_END:
-      touchAtStage(display::TouchPhase::ENDED, event.x, event.y);
+      touchAtStage(display::TouchPhase::ENDED, event.x, event.y, event.pointer);
       break;
     case T::POINTER_MOVE:
       runtime->setHandCursor(stage->isTouchableAt(event.x, event.y));
@@ -249,9 +258,13 @@ void Application::deliver(const platform::InputEvent& event) {
     case T::KEY_DOWN:
     case T::KEY_UP: {
       display::KeyEvent key{event.key, event.type == T::KEY_DOWN};
+      key.repeat = event.repeat;
       stage->dispatchKey(key);
       break;
     }
+    case T::CONTROLLER_LOST:
+      entry->onControllerLost();
+      break;
     case T::DEACTIVATE:
       entry->onDeactivate();
       break;
@@ -306,9 +319,10 @@ void Application::deliverScripted(const automation::ScriptEvent& event) {
                             event.name + "' to tap");
         return;
       }
-      touchAtStage(display::TouchPhase::BEGAN, centre->x, centre->y);
+      // A finger of its own, so a tap never ends a touch that a script holds down.
+      touchAtStage(display::TouchPhase::BEGAN, centre->x, centre->y, platform::InputEvent::SYNTHETIC_POINTER);
       if (GameMain* root = entry->root()) root->destroyRetiredScreens();
-      touchAtStage(display::TouchPhase::ENDED, centre->x, centre->y);
+      touchAtStage(display::TouchPhase::ENDED, centre->x, centre->y, platform::InputEvent::SYNTHETIC_POINTER);
       if (GameMain* root = entry->root()) root->destroyRetiredScreens();
       return;
     }
@@ -330,6 +344,7 @@ void Application::deliverScripted(const automation::ScriptEvent& event) {
       input.type = event.type == T::TOUCH_BEGIN ? Input::TOUCH_BEGIN : Input::TOUCH_END;
       input.x = event.x * static_cast<float>(data.appScaleX());
       input.y = event.y * static_cast<float>(data.appScaleY());
+      input.pointer = event.finger;
       break;
     }
     case T::DEACTIVATE:
@@ -367,6 +382,7 @@ void Application::writeTrace(std::uint64_t frame) {
   line["music"] = musicState;
   Screen* screen = root ? root->currentScreen() : nullptr;
   line["popups"] = screen ? screen->popupNames() : automation::Json::array();
+  if (const display::DisplayObject* focused = entry->focusedControl()) line["focus"] = focused->name;
   if (screen) screen->trace(line);
   traceFile << line.dump() << '\n';
   traceFile.flush();

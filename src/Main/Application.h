@@ -40,8 +40,9 @@ class Application {
   void deliverEditKey(const platform::InputEvent& event);
   void writeTrace(std::uint64_t frame);
   void render(std::uint64_t frame);
-  void touchAtStage(display::TouchPhase phase, float x, float y);
+  void touchAtStage(display::TouchPhase phase, float x, float y, display::PointerId pointer);
   void followTextFocus();
+  void followScreenSaver();
   void writeRunCost() const;
 
   automation::CommandLine options;

@@ -46,6 +46,7 @@ class Popup : public ModalPopup {
   Popup(std::function<void()> playCallBack, std::function<void()> backCallback);
 
   std::string_view popupName() const override { return "Popup"; }
+  display::DisplayObject* defaultFocus() override { return btnPlay.get(); }
   void trace(automation::Json& out) const override;
 
   // Starts the show of the run just ended, from its first frame.

@@ -22,6 +22,7 @@ class PopupConfig : public FadingPopup {
   explicit PopupConfig(std::function<void()> closeCallback = {});
 
   std::string_view popupName() const override { return "PopupConfig"; }
+  display::DisplayObject* closeControl() override { return btnClose.get(); }
   void trace(automation::Json& out) const override;
 
   void init();

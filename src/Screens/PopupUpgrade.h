@@ -18,6 +18,7 @@ class PopupUpgrade : public ModalPopup {
   PopupUpgrade(bool typeChar, unsigned charId, std::function<void(unsigned)> closeCallback);
 
   std::string_view popupName() const override { return "PopupUpgrade"; }
+  display::DisplayObject* closeControl() override { return btnBack.get(); }
   void trace(automation::Json& out) const override;
 
  private:

@@ -6,6 +6,7 @@
 #include "Manager/StageManager.h"
 #include "Objects/CharObject.h"
 #include "Objects/PetObject.h"
+#include "Screens/PauseLayer.h"
 #include "Screens/Popup.h"
 #include "Screens/PopupDesktopStart.h"
 #include "platform/display/Button.h"
@@ -26,9 +27,10 @@ class SoundManager;
 
 // The run screen. It builds the hero, the pet, the scrolling stage and the heads-up display under the
 // root, and plays the run with one step per frame: time, pause, game over, gravity, scroll,
-// collisions, display, health and counters, animations. Touches on its two buttons and the keys
-// Up/Space and Down/Control make the hero jump and slide. At game over the popup records the run and
-// offers a new run on the same screen or the way back to the hub.
+// collisions, display, health and counters, animations. Touches on its two buttons, the keys
+// Up/Space and Down/Control and a controller's A/up and B/down make the hero jump and slide; Escape,
+// P and Start pause the run behind a layer that the next press takes away. At game over the popup
+// records the run and offers a new run on the same screen or the way back to the hub.
 class ScreenPlay : public Screen {
  public:
   static constexpr float CANVAS_WIDTH = 800;
@@ -71,6 +73,18 @@ class ScreenPlay : public Screen {
 
   automation::Json popupNames() const override;
   void trace(automation::Json& line) const override;
+  void focusLost() override;
+  bool holdsPauseOnActivate() const override;
+  void resumedOnActivate() override;
+  void controllerLost() override;
+  display::Container* focusScope() override;
+  bool keepsDisplayAwake() const override;
+
+  // The run is shown paused, behind the pause layer.
+  bool isPauseShown() const { return pauseLayer->parent() != nullptr; }
+  // A key or a controller button has steered the hero in this screen's life (touch controls may
+  // step back for such a player).
+  bool usedNonTouchControl() const { return nonTouchControlUsed; }
 
   // What the built-in player and the tests look at.
   const CharObject& getChar() const { return *hero; }
@@ -107,6 +121,11 @@ class ScreenPlay : public Screen {
   void onKeyPressedUp(display::KeyEvent& event);
   void jumpTouch(const display::TouchEvent& event);
   void slideTouch(const display::TouchEvent& event);
+  // The run is being played: begun, the hero alive, no popup over it.
+  bool isRunUnderWay() const;
+  void showPause();
+  void goOnFromPause();
+  void noteNonTouchControl();
 
   GameMain* gm;
   GameData& gd;
@@ -127,7 +146,9 @@ class ScreenPlay : public Screen {
   std::shared_ptr<display::TextField> pointsLabel;
   std::shared_ptr<Popup> popup;
   std::shared_ptr<PopupDesktopStart> startNotice;
+  std::shared_ptr<PauseLayer> pauseLayer;
   bool btnSlidePressed = false;
+  bool nonTouchControlUsed = false;
   std::unique_ptr<CharObject> hero;
   std::shared_ptr<PetObject> pet;
   std::unique_ptr<StageManager> st;

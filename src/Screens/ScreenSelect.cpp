@@ -274,6 +274,11 @@ void ScreenSelect::closeMessagePopup() {
   if (messagePopup) sp.removeChild(messagePopup.get());
 }
 
+display::Container* ScreenSelect::focusScope() {
+  ModalPopup* top = ModalPopup::topmostUnder(sp);
+  return top ? static_cast<display::Container*>(top) : &sp;
+}
+
 automation::Json ScreenSelect::popupNames() const {
   automation::Json names = automation::Json::array();
   for (const ModalPopup* popup : ModalPopup::openUnder(sp)) names.push(std::string(popup->popupName()));

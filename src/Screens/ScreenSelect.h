@@ -35,6 +35,7 @@ class ScreenSelect : public Screen {
 
   automation::Json popupNames() const override;
   void trace(automation::Json& line) const override;
+  display::Container* focusScope() override;
 
   void setBestScore();
   void setRanking();
