@@ -211,3 +211,29 @@ TEST(HubScreen, SettingsAreSavedWhenThePopupClosesAndMusicFollowsAtOnce) {
     EXPECT_EQ(popups(run.last()), close ? Popups{} : Popups{"PopupConfig"});
   }
 }
+
+TEST(HubScreen, TheControllerFocusMovesOverTheHubAOpensTheHeroPickerAndBOrEscapeClosesIt) {
+  for (const char* close : {"pad-down b", "key-down escape"}) {
+    SCOPED_TRACE(close);
+    HubRun run;
+    // The first press shows the focus on the run button; up reaches the pet above it, left the hero.
+    run.play(std::string("5 pad-down down\n7 pad-down up\n8 pad-up up\n9 pad-down left\n11 pad-down a\n12 pad-up a\n") +
+                 "30 " + close + "\n50 pad-down right\n",
+             51);
+    EXPECT_FALSE(run.at(4).contains("focus"));
+    EXPECT_EQ(run.at(5)["focus"], "btnRun");
+    EXPECT_EQ(run.at(7)["focus"], "btnPet");
+    EXPECT_EQ(run.at(9)["focus"], "btnChar");
+    // A presses the hero button as a tap would: the hero picker opens with its click, and the focus
+    // moves into it.
+    EXPECT_EQ(popups(run.at(11)), Popups{"PopupSelectChar"});
+    EXPECT_TRUE(run.at(11)["select"].contains("charPopup"));
+    EXPECT_TRUE(played(run.at(11), SOUND_UI_CLICK));
+    EXPECT_NE(run.at(12)["focus"], "btnChar");
+    EXPECT_EQ(popups(run.at(29)), Popups{"PopupSelectChar"});
+    // B (or Escape) presses its close button; once it has faded out the focus is back on the hero.
+    EXPECT_TRUE(popups(run.at(49)).empty());
+    EXPECT_EQ(run.at(49)["focus"], "btnChar");
+    EXPECT_EQ(run.at(50)["focus"], "btnPet");
+  }
+}

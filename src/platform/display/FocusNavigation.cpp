@@ -55,13 +55,15 @@ std::optional<std::size_t> FocusNavigation::neighbour(const Rect& from, const st
     const float dy = to.y - start.y;
     float along = 0;
     float across = 0;
+    float pastEdge = 0;  // how far the centre lies beyond the focused control's edge that way
     switch (direction) {
-      case FocusDirection::LEFT: along = -dx; across = dy; break;
-      case FocusDirection::RIGHT: along = dx; across = dy; break;
-      case FocusDirection::UP: along = -dy; across = dx; break;
-      case FocusDirection::DOWN: along = dy; across = dx; break;
+      case FocusDirection::LEFT: along = -dx; across = dy; pastEdge = from.x - to.x; break;
+      case FocusDirection::RIGHT: along = dx; across = dy; pastEdge = to.x - from.right(); break;
+      case FocusDirection::UP: along = -dy; across = dx; pastEdge = from.y - to.y; break;
+      case FocusDirection::DOWN: along = dy; across = dx; pastEdge = to.y - from.bottom(); break;
     }
-    if (along <= 0) continue;  // behind, or level with, the focused control (itself among them)
+    // A control beside the focused one, its centre within the focused one's reach, is not that way.
+    if (pastEdge <= 0) continue;
     const float score = along + CROSS_WEIGHT * std::fabs(across);
     if (!best || score < bestScore) {
       best = i;

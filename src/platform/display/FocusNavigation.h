@@ -28,7 +28,8 @@ class FocusNavigation {
   static std::vector<Control> controlsUnder(DisplayObject& scope);
 
   // The index of the control that a step from `from` in `direction` reaches: among those whose
-  // centre lies that way, the one nearest along it, a step across counting CROSS_WEIGHT times.
+  // centre lies beyond the edge of `from` that way, the one whose centre is nearest along it, a step
+  // across counting CROSS_WEIGHT times.
   // Nothing when no control lies that way.
   static std::optional<std::size_t> neighbour(const Rect& from, const std::vector<Control>& controls,
                                               FocusDirection direction);
