@@ -237,3 +237,17 @@ TEST(HubScreen, TheControllerFocusMovesOverTheHubAOpensTheHeroPickerAndBOrEscape
     EXPECT_EQ(run.at(50)["focus"], "btnPet");
   }
 }
+
+TEST(HubScreen, AFocusLossOnTheHubDoesNotCarryIntoTheNextRun) {
+  HubRun run;
+  run.seed.push_back(whole("desktop_start", 0));
+  run.play("10 deactivate\n12 activate\n15 tap @btnRun\n", 20);
+  EXPECT_FALSE(run.at(11)["music"]["playing"].get<bool>());
+  EXPECT_TRUE(run.at(12)["music"]["playing"].get<bool>());
+  ASSERT_EQ(run.at(15)["screen"], "play_game");
+  for (unsigned frame = 16; frame <= 20; ++frame) {
+    EXPECT_FALSE(run.at(frame)["paused"].get<bool>()) << frame;
+    EXPECT_LT(run.at(frame)["hero"]["currentHP"].get<double>(), run.at(frame - 1)["hero"]["currentHP"].get<double>()) << frame;
+  }
+  EXPECT_TRUE(run.at(20)["music"]["playing"].get<bool>());
+}
