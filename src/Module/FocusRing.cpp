@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <vector>
 
 namespace {
@@ -73,8 +72,5 @@ void FocusRing::surround(const display::Rect& control) {
   }
   x = std::round(control.x - margin);
   y = std::round(control.y - margin);
-  breath = (breath + 1) % BREATH_FRAMES;
-  const float phase = 2 * std::numbers::pi_v<float> * static_cast<float>(breath) / static_cast<float>(BREATH_FRAMES);
-  alpha = 1 - BREATH_DEPTH * (0.5f + 0.5f * std::sin(phase));
   visible = true;
 }

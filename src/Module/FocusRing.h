@@ -5,8 +5,8 @@
 #include "platform/display/Image.h"
 
 // The controller's focus: a glowing rounded frame around the focused control, drawn here pixel by pixel
-// at the size it covers, with a dark inner edge so it reads on light and dark art alike. It breathes
-// gently so the eye finds it.
+// at the size it covers, with dark edges so it reads on light and dark art alike. It holds still: a
+// menu that nothing moves on needs no new frames.
 class FocusRing : public display::Image {
  public:
   static constexpr std::uint32_t RING_RGB = 0xffd23c;
@@ -19,12 +19,10 @@ class FocusRing : public display::Image {
   static constexpr float GAP = 2;
   static constexpr float GLOW_ALPHA = 0.55f;
   static constexpr float EDGE_ALPHA = 0.7f;
-  static constexpr unsigned BREATH_FRAMES = 36;
-  static constexpr float BREATH_DEPTH = 0.15f;
 
   FocusRing();
 
-  // Puts the ring around a control's bounds (stage units) and steps its breathing.
+  // Puts the ring around a control's bounds (stage units).
   void surround(const display::Rect& control);
 
   // The ring's picture for a frame of this size: the rounded rectangle sits EDGE + GLOW in from the edges.
@@ -33,5 +31,4 @@ class FocusRing : public display::Image {
  private:
   int drawnWidth = 0;
   int drawnHeight = 0;
-  unsigned breath = 0;
 };
