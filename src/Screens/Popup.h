@@ -47,7 +47,7 @@ class Popup : public ModalPopup {
 
   std::string_view popupName() const override { return "Popup"; }
   display::DisplayObject* defaultFocus() override { return btnPlay.get(); }
-  void trace(automation::Json& out) const override;
+  void trace(StateSink& out) const override;
 
   // Starts the show of the run just ended, from its first frame.
   void update();

@@ -23,7 +23,7 @@ class PopupConfig : public FadingPopup {
 
   std::string_view popupName() const override { return "PopupConfig"; }
   display::DisplayObject* closeControl() override { return btnClose.get(); }
-  void trace(automation::Json& out) const override;
+  void trace(StateSink& out) const override;
 
   void init();
 

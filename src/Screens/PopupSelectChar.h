@@ -24,7 +24,7 @@ class PopupSelectChar : public FadingPopup {
 
   std::string_view popupName() const override { return "PopupSelectChar"; }
   display::DisplayObject* closeControl() override { return btnClose.get(); }
-  void trace(automation::Json& out) const override;
+  void trace(StateSink& out) const override;
 
   void init();
   void closePopup();

@@ -19,7 +19,7 @@ class PopupUpgrade : public ModalPopup {
 
   std::string_view popupName() const override { return "PopupUpgrade"; }
   display::DisplayObject* closeControl() override { return btnBack.get(); }
-  void trace(automation::Json& out) const override;
+  void trace(StateSink& out) const override;
 
  private:
   void close();

@@ -71,8 +71,8 @@ class ScreenPlay : public Screen {
   void reStart();
   void backToSelect();
 
-  automation::Json popupNames() const override;
-  void trace(automation::Json& line) const override;
+  void popupNames(StateSink& names) const override;
+  void trace(StateSink& line) const override;
   void focusLost() override;
   bool holdsPauseOnActivate() const override;
   void resumedOnActivate() override;

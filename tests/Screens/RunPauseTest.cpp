@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "Main/Main.h"
+#include "GameMain/Main.h"
 #include "Screens/PlayTestSupport.h"
 
 // The run's pause in this process: what pauses it besides the keys, and when the screensaver may run.
