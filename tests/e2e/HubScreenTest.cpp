@@ -251,3 +251,24 @@ TEST(HubScreen, AFocusLossOnTheHubDoesNotCarryIntoTheNextRun) {
   }
   EXPECT_TRUE(run.at(20)["music"]["playing"].get<bool>());
 }
+
+TEST(HubScreen, BClosesTheTopmostPopupFirstThenTheOneBeneath) {
+  HubRun run;
+  run.seed = hub_test::bestScore(15230, 1);
+  // The sign-in opens from the ranking toggle; sending it empty brings a message over it.
+  run.play("5 tap @btnRanking\n8 tap @btnSend\n10 pad-down b\n12 pad-down b\n14 key-down escape\n", 16);
+  EXPECT_EQ(popups(run.at(9)), (Popups{"PopupSendRanking", "PopupMessage"}));
+  EXPECT_EQ(popups(run.at(10)), Popups{"PopupSendRanking"});
+  EXPECT_TRUE(popups(run.at(12)).empty());
+  // With nothing left open, B and Escape do nothing on the hub.
+  EXPECT_TRUE(popups(run.at(15)).empty());
+  EXPECT_EQ(run.at(15)["screen"], "select_character");
+  EXPECT_EQ(run.at(15)["select"]["btnRanking"], 0);
+}
+
+TEST(HubScreen, BClosesTheSettings) {
+  HubRun run;
+  run.play("5 tap @btnConfig\n15 pad-down b\n", 30);
+  EXPECT_EQ(popups(run.at(14)), Popups{"PopupConfig"});
+  EXPECT_TRUE(popups(run.at(30)).empty());
+}
