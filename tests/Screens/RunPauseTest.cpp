@@ -65,4 +65,15 @@ TEST_F(RunPauseTest, AnEndedRunIsNeitherPausedByALostControllerNorKeptAwake) {
   EXPECT_FALSE(screen.keepsDisplayAwake());
 }
 
+TEST_F(RunPauseTest, TheRunNotesWhenAKeyOrAControllerSteersTheHeroButNotForTouchesOrTheResumingPress) {
+  ASSERT_TRUE(play.tap("btnJump"));
+  play.frames(20);
+  EXPECT_FALSE(screen.usedNonTouchControl());
+  play.key(display::Key::P, true);
+  play.key(display::Key::SPACE, true);  // takes the pause away, steers nothing
+  EXPECT_FALSE(screen.usedNonTouchControl());
+  play.key(display::Key::PAD_B, true);
+  EXPECT_TRUE(screen.usedNonTouchControl());
+}
+
 }  // namespace
