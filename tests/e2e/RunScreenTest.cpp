@@ -270,6 +270,18 @@ TEST(RunScreen, AControllerJumpsDoubleJumpsAndSlidesWhileHeld) {
   }
 }
 
+TEST(RunScreen, TheControllerContinuesFromTheStartNoticeAndThenPlaysTheRun) {
+  RunScreen run(true);
+  // The first press shows the focus on "continue", the next presses it; then A jumps.
+  run.play("3 pad-down a\n5 pad-down a\n10 pad-down a\n", 11);
+  EXPECT_EQ(run.at(3)["focus"], "btnContinue");
+  EXPECT_EQ(run.at(4)["popups"], nlohmann::json::array({"PopupDesktopStart"}));
+  EXPECT_TRUE(run.at(5)["popups"].empty());
+  EXPECT_FALSE(run.at(5).contains("focus"));
+  EXPECT_EQ(run.hero(9)["currentAction"].get<int>(), ACTION_RUNNING);
+  EXPECT_EQ(run.hero(10)["currentAction"].get<int>(), ACTION_JUMP);
+}
+
 TEST(RunScreen, TheControllerMovesTheFocusOverTheGameOverPopupAndAPlaysAgain) {
   const unsigned over = seededGameOver();
   ASSERT_GT(over, 0u);
