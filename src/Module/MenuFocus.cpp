@@ -60,11 +60,14 @@ bool MenuFocus::settleIn(display::Container& scope, const Controls& controls) {
   auto current = focused.lock();
   if (focusedScope.lock().get() == &scope && contains(controls, current.get())) return true;
   display::DisplayObject* pick = remembered(scope);
+  auto* popup = dynamic_cast<ModalPopup*>(&scope);
+  if (!contains(controls, pick)) pick = popup ? popup->defaultFocus() : nullptr;
   if (!contains(controls, pick)) {
-    auto* popup = dynamic_cast<ModalPopup*>(&scope);
-    pick = popup ? popup->defaultFocus() : nullptr;
+    // The first control in draw order, but not the way out: B is there for that.
+    const display::DisplayObject* close = popup ? popup->closeControl() : nullptr;
+    auto first = std::find_if(controls.begin(), controls.end(), [close](const auto& c) { return c.object != close; });
+    pick = first != controls.end() ? first->object : controls.front().object;
   }
-  if (!contains(controls, pick)) pick = controls.front().object;
   focused = pick->weak_from_this();
   focusedScope = scope.weak_from_this();
   remember(scope, *pick);
