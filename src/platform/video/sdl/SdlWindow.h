@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/display/Canvas.h"
 #include "platform/system/InputEvent.h"
 #include "platform/video/sdl/SdlRenderer.h"
 
@@ -19,8 +20,8 @@ namespace video {
 // events into the game's input events.
 class SdlWindow {
  public:
-  static constexpr int DEFAULT_WIDTH = 800;
-  static constexpr int DEFAULT_HEIGHT = 480;
+  static constexpr int DEFAULT_WIDTH = display::Canvas::WIDTH;
+  static constexpr int DEFAULT_HEIGHT = display::Canvas::HEIGHT;
   static constexpr int MULTISAMPLES = 2;
 
   // Nothing when no display can be opened; the reason is in error.
