@@ -60,12 +60,15 @@ install(FILES packaging/copyright ${QUIB_PACKAGING_DIR}/quib-tavlin/changelog.gz
 # The leaderboard service, with a unit that is installed but left for the administrator to enable.
 if(TARGET ranking-server)
   install(TARGETS ranking-server RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT server)
-  # Written at install time: only then is the prefix known (the package installs into /usr).
+  # Written at install time, straight into the install: only then is the prefix known (the package installs
+  # into /usr), and nothing shared in the build tree is touched by two installs at once.
   install(CODE "
+    set(unit_dir \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${QUIB_INSTALL_UNITDIR}\")
     file(READ \"${CMAKE_SOURCE_DIR}/packaging/quib-tavlin-server.service.in\" unit)
     string(REPLACE \"@QUIB_SERVER_PATH@\" \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/ranking-server\" unit \"\${unit}\")
-    file(WRITE \"${QUIB_PACKAGING_DIR}/quib-tavlin-server.service\" \"\${unit}\")" COMPONENT server)
-  install(FILES ${QUIB_PACKAGING_DIR}/quib-tavlin-server.service DESTINATION ${QUIB_INSTALL_UNITDIR} COMPONENT server)
+    message(STATUS \"Installing: \${unit_dir}/quib-tavlin-server.service\")
+    file(MAKE_DIRECTORY \"\${unit_dir}\")
+    file(WRITE \"\${unit_dir}/quib-tavlin-server.service\" \"\${unit}\")" COMPONENT server)
   install(FILES ${QUIB_PACKAGING_DIR}/ranking-server.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT server)
   install(FILES packaging/copyright ${QUIB_PACKAGING_DIR}/quib-tavlin-server/changelog.gz
           DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quib-tavlin-server COMPONENT server)

@@ -13,8 +13,6 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The Quib Tavlin developers")
 set(CPACK_PACKAGE_CONTACT "The Quib Tavlin developers <developers@quibtavlin.example>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR})
-set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_BINARY_DIR})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 
@@ -36,23 +34,31 @@ set(CPACK_DEBIAN_GAME_PACKAGE_NAME quib-tavlin)
 set(CPACK_DEBIAN_GAME_FILE_NAME quib-tavlin_${PROJECT_VERSION}_${QUIB_DEB_ARCH}.deb)
 set(CPACK_DEBIAN_GAME_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_GAME_PACKAGE_SUGGESTS quib-tavlin-server)
+# CPack indents the lines after the summary and turns an empty line into a paragraph break.
 set(CPACK_COMPONENT_GAME_DESCRIPTION "side-scrolling endless runner with an online leaderboard
- Pick one of four heroes and a pet, then run through an office and a forest
- that get harder as you go: jump, double-jump and slide past obstacles and
- holes, collect points, health and QuibPowa, which buys levels for the heroes
- and the pet.
- .
- The game's leaderboard is, by default, the local service of the package
- quib-tavlin-server.")
+Pick one of four heroes and a pet, then run through an office and a forest
+that get harder as you go: jump, double-jump and slide past obstacles and
+holes, collect points, health and QuibPowa, which buys levels for the heroes
+and the pet.
+
+The game's leaderboard is, by default, the local service of the package
+quib-tavlin-server.")
 
 set(CPACK_DEBIAN_SERVER_PACKAGE_NAME quib-tavlin-server)
 set(CPACK_DEBIAN_SERVER_FILE_NAME quib-tavlin-server_${PROJECT_VERSION}_${QUIB_DEB_ARCH}.deb)
-set(CPACK_DEBIAN_SERVER_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_SERVER_PACKAGE_SECTION net)
 set(CPACK_COMPONENT_SERVER_DESCRIPTION "leaderboard service for the Quib Tavlin game
- ranking-server keeps the accounts and scores of Quib Tavlin players in SQLite
- or PostgreSQL and answers the game over HTTP or HTTPS.
- .
- A hardened systemd unit, quib-tavlin-server.service, is installed but not
- enabled; it listens on 127.0.0.1:8765, where the game looks by default.")
+ranking-server keeps the accounts and scores of Quib Tavlin players in SQLite
+or PostgreSQL and answers the game over HTTP or HTTPS.
+
+A hardened systemd unit, quib-tavlin-server.service, is installed but not
+enabled; it listens on 127.0.0.1:8765, where the game looks by default.")
 
 include(CPack)
+
+# The packages as a Debian user gets them, checked by scripts/package-check (the sanitizer and fuzzing
+# trees make no packages).
+if(NOT QUIB_FUZZ AND NOT QUIB_SANITIZE)
+  add_test(NAME package.deb COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/package-check ${CMAKE_BINARY_DIR})
+  set_tests_properties(package.deb PROPERTIES TIMEOUT 600 LABELS install)
+endif()
