@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Manager/SoundManager.h"
+#include "helpers/TestNames.h"
 #include "Screens/PlayTestSupport.h"
 
 // The run loop and its collision step in this process, on level cells laid by each test.
@@ -97,6 +98,8 @@ struct Landing {
   bool lands;
 };
 
+void PrintTo(const Landing& c, std::ostream* out) { *out << c.what; }
+
 class LandingTest : public ::testing::TestWithParam<Landing> {};
 
 TEST_P(LandingTest, TheFeetLandOnlyOnAPlatformRectangleWhileFalling) {
@@ -126,7 +129,7 @@ const Landing LANDINGS[] = {
     {"a hole", SB::HOLE_SMALL, 150, 387, 0.4, false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Ground, LandingTest, ::testing::ValuesIn(LANDINGS));
+INSTANTIATE_TEST_SUITE_P(Ground, LandingTest, ::testing::ValuesIn(LANDINGS), test_names::ByWhat());
 
 TEST_F(ScreenPlayTest, ARisingHeroPassesUpThroughTheGround) {
   play.freeze();
@@ -209,6 +212,14 @@ struct QuibPickup {
   unsigned sound;
 };
 
+void PrintTo(const QuibPickup& c, std::ostream* out) {
+  *out << "QuibPowa " << c.quibsBefore << " -> " << c.quibsAfter << ", " << c.points << " points";
+}
+
+std::string quibPickupName(const ::testing::TestParamInfo<QuibPickup>& info) {
+  return "From" + std::to_string(info.param.quibsBefore) + "QuibPowa";
+}
+
 class QuibPickupTest : public ::testing::TestWithParam<QuibPickup> {};
 
 TEST_P(QuibPickupTest, EachQuibPowaFillsTheBarAndTheEighthStartsPowerMode) {
@@ -239,7 +250,7 @@ const QuibPickup QUIB_PICKUPS[] = {
     {7, 0, 2000, 119, 143, S::SOUND_QUIB_POWER_COMPLETE},
 };
 
-INSTANTIATE_TEST_SUITE_P(Pickups, QuibPickupTest, ::testing::ValuesIn(QUIB_PICKUPS));
+INSTANTIATE_TEST_SUITE_P(Pickups, QuibPickupTest, ::testing::ValuesIn(QUIB_PICKUPS), quibPickupName);
 
 TEST_F(ScreenPlayTest, BothItemsOfOneCellComeInOneFrameButTheNextCellWaitsAFrame) {
   play.freeze();

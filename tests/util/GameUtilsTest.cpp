@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "helpers/TestNames.h"
 #include "platform/display/Image.h"
 #include "util/GameUtils.h"
 
@@ -30,6 +31,8 @@ const RectCase RECT_CASES[] = {
     {"B inside A", {0, 0}, {0, 0, 100, 100}, {0, 0}, {40, 40, 60, 60}, true},
 };
 
+void PrintTo(const RectCase& c, std::ostream* out) { *out << c.what; }
+
 class RectCollisionTest : public ::testing::TestWithParam<RectCase> {};
 
 TEST_P(RectCollisionTest, OverlapFollowsTheEdgeRules) {
@@ -37,7 +40,7 @@ TEST_P(RectCollisionTest, OverlapFollowsTheEdgeRules) {
   EXPECT_EQ(GameUtils::getInstance().refRectCollision(c.originA, c.a, c.originB, c.b), c.overlap) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Edges, RectCollisionTest, ::testing::ValuesIn(RECT_CASES));
+INSTANTIATE_TEST_SUITE_P(Edges, RectCollisionTest, ::testing::ValuesIn(RECT_CASES), test_names::ByWhat());
 
 TEST(PointRectCollisionTest, AllFourEdgesCountAsInside) {
   const GameUtils& gu = GameUtils::getInstance();
