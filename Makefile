@@ -25,8 +25,9 @@ $(BUILD_DIR)/build.ninja: | deps-run
 	cmake -S . -B $(BUILD_DIR) -G Ninja $(CONFIGURE_FLAGS)
 
 # Configured again after deps, so a tree first made by `make run` picks up the test libraries.
-configure: deps $(BUILD_DIR)/build.ninja
-	cmake -S . -B $(BUILD_DIR)
+configure: deps
+	@if [ -f $(BUILD_DIR)/build.ninja ]; then cmake -S . -B $(BUILD_DIR); \
+	else cmake -S . -B $(BUILD_DIR) -G Ninja $(CONFIGURE_FLAGS); fi
 
 # Only the game, its leaderboard service and their assets.
 build-run: deps-run $(BUILD_DIR)/build.ninja
