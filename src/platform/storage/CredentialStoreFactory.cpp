@@ -4,9 +4,10 @@
 
 namespace platform {
 
-std::unique_ptr<CredentialStore> makeCredentialStore(std::string account) {
+std::unique_ptr<CredentialStore> makeCredentialStore(std::string account, std::string legacyAccount) {
   std::string reason;
-  if (SecretCredentialStore::keyringAnswers(reason)) return std::make_unique<SecretCredentialStore>(std::move(account));
+  if (SecretCredentialStore::keyringAnswers(reason))
+    return std::make_unique<SecretCredentialStore>(std::move(account), std::move(legacyAccount));
   // Players see this on a terminal, so it says what they lose and how to get it back; the library's own
   // words go last, for whoever is asked for help.
   debugLine("Your leaderboard password will be forgotten when the game closes, so you will type it again next "
