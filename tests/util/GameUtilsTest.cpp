@@ -10,8 +10,6 @@ namespace {
 using edge_cases::RECT_CASES;
 using edge_cases::RectCase;
 
-void PrintTo(const RectCase& c, std::ostream* out) { *out << c.what; }
-
 class RectCollisionTest : public ::testing::TestWithParam<RectCase> {};
 
 TEST_P(RectCollisionTest, OverlapFollowsTheEdgeRules) {
