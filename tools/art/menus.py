@@ -27,10 +27,10 @@ SYMBOLS = {
     "MEDIA_SelectCharScreen": (menu_hub.build, 9),
     "MEDIA_ConfigPopup": (menu_popups.build_config, 5),
     "MEDIA_SelectCharPop": (menu_popups.build_picker, 10),
-    "MEDIA_UpgradePopup": (menu_popups.build_upgrade, 5),
+    "MEDIA_UpgradePopup": (menu_popups.build_upgrade, 6),
     "MEDIA_RankingPopup": (menu_popups.build_ranking, 5),
     "MEDIA_DESKTOP_START": (menu_run.build_start_notice, 5),
-    "MEDIA_PopupBg": (menu_run.build_game_over, 3),
+    "MEDIA_PopupBg": (menu_run.build_game_over, 4),
     "MEDIA_BtnPlayAgain": (menu_run.build_play_again, 2),
 }
 
