@@ -68,10 +68,17 @@ void PopupUpgrade::incLevel() {
   if (!typeChar && charId < data.petsData.size()) data.petsData[charId].incLevel();
 }
 
+bool PopupUpgrade::canUpgrade() const {
+  return level() < maxLevel() && GameData::getInstance().currentNP >= nextLevelNP();
+}
+
 void PopupUpgrade::showLevel() {
   upgradeBar->setFrame(level());
   myNPLabel->setText(std::to_string(GameData::getInstance().currentNP));
   nextLevelNPLabel->setText(level() < maxLevel() ? std::to_string(nextLevelNP()) : MAX_TEXT);
+  btnUpgrade->enabled = canUpgrade();
+  btnUpgrade->setFaces(MenuParts::texture(AssetsManager::UPGRADE_POPUP_VET,
+                                          btnUpgrade->enabled ? 2 : AssetsManager::UPGRADE_DISABLED));
 }
 
 void PopupUpgrade::close() {
@@ -85,7 +92,7 @@ void PopupUpgrade::close() {
 void PopupUpgrade::upgrade() {
   GameData& data = GameData::getInstance();
   const unsigned cost = nextLevelNP();
-  if (level() >= maxLevel() || data.currentNP < cost) return;
+  if (!canUpgrade()) return;
   data.currentNP -= cost;
   incLevel();
   showLevel();

@@ -20,6 +20,10 @@ class PopupUpgrade : public ModalPopup {
   std::string_view popupName() const override { return "PopupUpgrade"; }
   void trace(automation::Json& out) const override;
 
+  // Whether UPGRADE can act now: a level left to buy and a wallet that pays for it. When it cannot, the
+  // button shows its disabled face (and still does nothing, silently).
+  bool canUpgrade() const;
+
  private:
   void close();
   void upgrade();

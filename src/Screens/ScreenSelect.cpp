@@ -46,6 +46,7 @@ ScreenSelect::ScreenSelect(display::Container& root) : sp(root), self(std::make_
   configPopup = std::make_shared<PopupConfig>([this] { closeConfig(); });
   charPopup = std::make_shared<PopupSelectChar>(true, [this] { closeChar(); });
   petPopup = std::make_shared<PopupSelectChar>(false, [this] { closePet(); });
+  backdrop = std::make_unique<PopupBackdrop>(sp);
 
   bgImage = std::make_shared<display::Image>(MenuParts::texture(art, 0));
   bgImage->name = "bgImage";
@@ -178,6 +179,8 @@ void ScreenSelect::watchSend() {
 void ScreenSelect::playTouch() {
   SoundManager::getInstance().playSound(SoundManager::SOUND_UI_CLICK);
   MusicManager::getInstance().stopMusic();
+  // The run screen lays its own backdrop on the same root.
+  backdrop.reset();
   if (GameMain* root = GameMain::getInstance()) root->changeScreen(GameMain::SCREEN_PLAY_GAME);
 }
 

@@ -6,6 +6,7 @@
 #include "GameMain/Screen.h"
 #include "Module/BestScoreHolder.h"
 #include "Module/RankingHolder.h"
+#include "Screens/PopupBackdrop.h"
 #include "Screens/PopupConfig.h"
 #include "Screens/PopupMessage.h"
 #include "Screens/PopupSelectChar.h"
@@ -84,6 +85,8 @@ class ScreenSelect : public Screen {
   std::shared_ptr<PopupMessage> messagePopup;
   // A send this hub started and has not yet seen end: once it has, the leaderboard is fetched.
   bool sendUnderWay = false;
+  // Dims the hub under whichever popup is on top.
+  std::unique_ptr<PopupBackdrop> backdrop;
   // Replies that arrive after the hub is gone find this expired.
   std::shared_ptr<ScreenSelect*> self;
 };

@@ -61,6 +61,11 @@ def build_game_over():
     doc.frame(*BACK_BUTTON, k.candy_button(doc, *BACK_BUTTON, "blue", "BACK", size=22, icon=k.icon_home,
                                            icon_size=28, lip=7))
     doc.frame(*PLAY_BUTTON, play_again_button(doc, *PLAY_BUTTON))
+    return doc
+
+
+def build_new_best():
+    doc = k.Doc("MEDIA_NewBest")
     doc.frame(*NEW_BEST, new_best_badge(doc))
     return doc
 
