@@ -18,7 +18,7 @@ class PopupUpgrade : public ModalPopup {
   PopupUpgrade(bool typeChar, unsigned charId, std::function<void(unsigned)> closeCallback);
 
   std::string_view popupName() const override { return "PopupUpgrade"; }
-  void trace(automation::Json& out) const override;
+  void trace(StateSink& out) const override;
 
   // Whether UPGRADE can act now: a level left to buy and a wallet that pays for it. When it cannot, the
   // button shows its disabled face (and still does nothing, silently).

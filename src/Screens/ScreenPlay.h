@@ -79,8 +79,8 @@ class ScreenPlay : public Screen {
   // way of the level. The key handlers call it; so may any other input path (a gamepad's).
   void playedByKeyOrPad();
 
-  automation::Json popupNames() const override;
-  void trace(automation::Json& line) const override;
+  void popupNames(StateSink& names) const override;
+  void trace(StateSink& line) const override;
 
   // What the built-in player and the tests look at.
   const CharObject& getChar() const { return *hero; }
