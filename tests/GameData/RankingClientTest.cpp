@@ -71,6 +71,21 @@ struct RankingClientFixture : ::testing::Test {
     }
     ASSERT_FALSE(data->requestInProgress) << "the request never ended";
   }
+
+  // One fetch to a canned reply (or to a port where nothing listens), until it has ended.
+  CallbackLog fetchFrom(bool serviceDown, const std::string& response, bool neverAnswer) {
+    std::unique_ptr<CannedHttpServer> server;
+    if (serviceDown) {
+      data->setRankingServer("http://127.0.0.1:1");
+    } else {
+      server = std::make_unique<CannedHttpServer>(response, neverAnswer);
+      data->setRankingServer(server->baseUrl());
+    }
+    CallbackLog log;
+    data->loadRankingData(log.callback());
+    pumpUntilIdle();
+    return log;
+  }
 };
 
 std::string httpReply(const std::string& status, const std::string& body) {
@@ -164,16 +179,7 @@ TEST_F(RankingClientFixture, FailedFetchesEndTheRequestWithAMessageAndKeepTheRow
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    std::unique_ptr<CannedHttpServer> server;
-    if (std::string(c.name) == "service down") {
-      data->setRankingServer("http://127.0.0.1:1");
-    } else {
-      server = std::make_unique<CannedHttpServer>(c.response, c.neverAnswer);
-      data->setRankingServer(server->baseUrl());
-    }
-    CallbackLog log;
-    data->loadRankingData(log.callback());
-    pumpUntilIdle();
+    CallbackLog log = fetchFrom(std::string(c.name) == "service down", c.response, c.neverAnswer);
     EXPECT_EQ(log.calls, 1);
     EXPECT_FALSE(log.success);
     EXPECT_EQ(log.message.rfind("There was a problem to retrieve ranking data:", 0), 0u) << log.message;
@@ -200,16 +206,7 @@ TEST_F(RankingClientFixture, AFailedFetchNamesItsReasonPlainlyNotInTheNetworkLib
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    std::unique_ptr<CannedHttpServer> server;
-    if (std::string(c.name) == "service down") {
-      data->setRankingServer("http://127.0.0.1:1");
-    } else {
-      server = std::make_unique<CannedHttpServer>(c.response, c.neverAnswer);
-      data->setRankingServer(server->baseUrl());
-    }
-    CallbackLog log;
-    data->loadRankingData(log.callback());
-    pumpUntilIdle();
+    CallbackLog log = fetchFrom(std::string(c.name) == "service down", c.response, c.neverAnswer);
     ASSERT_EQ(log.calls, 1);
     EXPECT_FALSE(log.success);
     EXPECT_EQ(log.message, "There was a problem to retrieve ranking data: " + c.reason);
