@@ -108,4 +108,5 @@ void Popup::trace(StateSink& out) const {
   out.put("timeCount", timeCount);
   out.put("countScorre", countScorre);
   out.put("label", currentPointsLabel->text());
+  out.put("newBest", newBestBadge->visible);
 }

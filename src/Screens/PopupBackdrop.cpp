@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "GameMain/StateSink.h"
 #include "Manager/AssetsManager.h"
 #include "Module/MenuParts.h"
 #include "Screens/ModalPopup.h"
@@ -47,11 +48,20 @@ const ModalPopup* PopupBackdrop::topmostShown(const display::Container& root) {
 
 void PopupBackdrop::follow() {
   const ModalPopup* top = topmostShown(root);
+  under = top;
   if (!top) {
     dim->removeFromParent();
     return;
   }
   placeUnder(*top);
+}
+
+void PopupBackdrop::trace(StateSink& line) const {
+  if (!under || !dim->parent()) return;
+  line.putObject("backdrop", [this](StateSink& state) {
+    state.put("under", under->popupName());
+    state.put("alpha", dim->alpha);
+  });
 }
 
 void PopupBackdrop::placeUnder(const ModalPopup& popup) {

@@ -5,6 +5,7 @@
 #include "platform/display/Image.h"
 
 class ModalPopup;
+class StateSink;
 
 // Dims everything under the topmost popup of a screen. There is one backdrop however many popups are
 // stacked: every frame it moves to just beneath the topmost one, in that popup's own parent, and covers
@@ -25,6 +26,8 @@ class PopupBackdrop {
   // Places the backdrop for the popups as they are now (every frame; tests may call it directly).
   void follow();
   const display::Image& image() const { return *dim; }
+  // "backdrop": the popup it lies under and its opacity, while it is laid.
+  void trace(StateSink& line) const;
 
  private:
   static const ModalPopup* topmostShown(const display::Container& root);
@@ -33,4 +36,5 @@ class PopupBackdrop {
   display::Container& root;
   std::shared_ptr<display::Image> dim;
   display::HandlerId handler = 0;
+  const ModalPopup* under = nullptr;
 };

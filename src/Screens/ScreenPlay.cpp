@@ -484,4 +484,13 @@ void ScreenPlay::trace(StateSink& line) const {
   line.putObject("pet", [this](StateSink& state) { pet->trace(state); });
   line.putObject("stage", [this](StateSink& state) { st->trace(state); });
   if (isGameOverShown()) line.putObject("popup", [this](StateSink& state) { popup->trace(state); });
+  // What the run shows beyond its rules.
+  line.putObject("effects", [this](StateSink& state) {
+    state.put("auraVisible", powerAura->visible);
+    state.put("auraAlpha", powerAura->visible ? powerAura->alpha : 0.0f);
+    state.put("crashFlashAlpha", hpCrashFlash->visible ? hpCrashFlash->alpha : 0.0f);
+    state.put("buttonsAlpha", btnJump->alpha);
+    state.put("skyVisible", stageSky->visible);
+  });
+  if (backdrop) backdrop->trace(line);
 }

@@ -290,6 +290,7 @@ void ScreenSelect::trace(StateSink& line) const {
     }
   }
   line.putObject("select", [this](StateSink& hub) { traceHub(hub); });
+  if (backdrop) backdrop->trace(line);
 }
 
 void ScreenSelect::traceHub(StateSink& hub) const {
