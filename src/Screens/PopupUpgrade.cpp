@@ -103,5 +103,4 @@ void PopupUpgrade::trace(StateSink& out) const {
   out.put("upgradeBar", upgradeBar->currentFrame());
   out.put("myNPLabel", myNPLabel->text());
   out.put("nextLevelNPLabel", nextLevelNPLabel->text());
-  out.put("btnUpgradeEnabled", btnUpgrade->enabled);
 }

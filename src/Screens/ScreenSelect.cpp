@@ -6,6 +6,7 @@
 #include "Manager/MusicManager.h"
 #include "Manager/SoundManager.h"
 #include "Module/MenuParts.h"
+#include "Screens/PopupUpgrade.h"
 #include "util/TextLength.h"
 
 namespace {
@@ -291,6 +292,10 @@ void ScreenSelect::trace(StateSink& line) const {
   }
   line.putObject("select", [this](StateSink& hub) { traceHub(hub); });
   if (backdrop) backdrop->trace(line);
+  // Whether UPGRADE can act, while an upgrade popup is open: a key of its own, beside the popup's.
+  for (const ModalPopup* popup : open) {
+    if (const auto* upgrade = dynamic_cast<const PopupUpgrade*>(popup)) line.put("btnUpgradeEnabled", upgrade->canUpgrade());
+  }
 }
 
 void ScreenSelect::traceHub(StateSink& hub) const {

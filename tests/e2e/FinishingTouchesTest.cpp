@@ -98,6 +98,7 @@ TEST(FinishingTouches, OnTheHubOneBackdropLiesUnderTheTopmostPopupAndUpgradeShow
   // An empty wallet: Quib's first level costs 10.
   hub.play("5 tap @btnChar\n20 tap @upgradeBar\n30 tap @btnUpgrade\n", 34);
   EXPECT_FALSE(hub.at(4).contains("backdrop"));
+  EXPECT_FALSE(hub.at(19).contains("btnUpgradeEnabled")) << "only while an upgrade popup is open";
   EXPECT_EQ(hub.at(19)["backdrop"]["under"], "PopupSelectChar");
   EXPECT_NEAR(hub.at(19)["backdrop"]["alpha"].get<double>(), DIM, 1e-6);
   // The picker grows and fades in; its backdrop never outshines it.
@@ -110,9 +111,8 @@ TEST(FinishingTouches, OnTheHubOneBackdropLiesUnderTheTopmostPopupAndUpgradeShow
     SCOPED_TRACE("frame " + std::to_string(frame));
     EXPECT_EQ(hub.at(frame)["popups"], nlohmann::json::array({"PopupSelectChar", "PopupUpgrade"}));
     EXPECT_EQ(hub.at(frame)["backdrop"]["under"], "PopupUpgrade");
-    const auto& upgrade = hub.at(frame)["select"]["charPopup"]["upgradePopup"];
-    EXPECT_FALSE(upgrade["btnUpgradeEnabled"].get<bool>());
-    EXPECT_EQ(upgrade["myNPLabel"], "0");
+    EXPECT_FALSE(hub.at(frame)["btnUpgradeEnabled"].get<bool>());
+    EXPECT_EQ(hub.at(frame)["select"]["charPopup"]["upgradePopup"]["myNPLabel"], "0");
   }
   // The inert button plays nothing.
   EXPECT_TRUE(hub.at(30)["sounds"].empty());
