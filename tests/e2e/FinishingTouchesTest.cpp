@@ -75,6 +75,42 @@ TEST(FinishingTouches, ACrashFlashesTheHealthBarAndTheGameOverPopupComesInOverIt
   EXPECT_NEAR(run.last()["backdrop"]["alpha"].get<double>(), DIM, 1e-6);
 }
 
+TEST(FinishingTouches, PowerModeGlowsOnShownAndHiddenFramesAndTheGlowFadesOverTheInvincibleFramesAfter) {
+  // The built-in player collects its eighth QuibPowa of this seeded run about two minutes in.
+  SeededRun run;
+  run.extraArgs = {"--screen", "play_game", "--seed", "7", "--autoplay"};
+  run.play("", 3800);
+  unsigned start = 0;
+  for (const auto& line : run.trace) {
+    if (line["hero"]["quibPowaCount"].get<int>() > 0) {
+      start = line["frame"].get<unsigned>();
+      break;
+    }
+  }
+  ASSERT_GT(start, 0u) << "no power mode in this run";
+  bool shown = false, hidden = false;
+  unsigned frame = start;
+  for (; frame <= run.trace.size() && run.at(frame)["hero"]["quibPowaCount"].get<int>() > 0; ++frame) {
+    SCOPED_TRACE("frame " + std::to_string(frame));
+    EXPECT_TRUE(run.effects(frame)["auraVisible"].get<bool>());
+    EXPECT_EQ(run.effects(frame)["auraAlpha"].get<double>(), 1);
+    (run.at(frame)["hero"]["visible"].get<bool>() ? shown : hidden) = true;
+  }
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(hidden);
+  ASSERT_LE(frame, run.trace.size()) << "power mode ran past the end of the run";
+  const unsigned span = run.at(frame)["hero"]["invicibleCount"].get<unsigned>() + 1;
+  for (; frame <= run.trace.size(); ++frame) {
+    SCOPED_TRACE("frame " + std::to_string(frame));
+    const unsigned left = run.at(frame)["hero"]["invicibleCount"].get<unsigned>();
+    EXPECT_EQ(run.effects(frame)["auraVisible"].get<bool>(), left > 0);
+    EXPECT_NEAR(run.effects(frame)["auraAlpha"].get<double>(), static_cast<double>(left) / span, 1e-6);
+    if (left == 0) break;
+  }
+  EXPECT_LE(frame, run.trace.size()) << "the invincible frames ran past the end of the run";
+  EXPECT_NEAR(run.at(frame - 1)["effects"]["auraAlpha"].get<double>(), 1.0 / span, 1e-6);
+}
+
 TEST(FinishingTouches, TheTouchButtonsFadeAfterTheFirstKeyAndComeBackOnATouch) {
   SeededRun run;
   // The jump button fills the lower left corner: (0, 360), 120 x 120.
