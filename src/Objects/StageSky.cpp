@@ -18,8 +18,8 @@ void StageSky::follow() {
   visible = settings.backGroundOn && stage.isChangingStage();
   if (!visible) return;
   // The stage the change is heading for; a restart during the change may have set it back to the pier.
-  const unsigned swatch =
-      stage.getCurrentStage() == StagesData::STAGE_FLOREST ? AssetsManager::FX_SKY_FOREST : AssetsManager::FX_SKY_OFFICE;
+  const bool forest = stage.getCurrentStage() == StagesData::STAGE_FLOREST;
+  const unsigned swatch = forest ? AssetsManager::FX_SKY_FOREST : AssetsManager::FX_SKY_OFFICE;
   display::TexturePtr colour = MenuParts::texture(AssetsManager::RUN_EFFECTS_VET, swatch);
   if (colour != texture()) setTexture(std::move(colour));
   x = y = 0;

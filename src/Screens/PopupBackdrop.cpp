@@ -42,7 +42,8 @@ PopupBackdrop::~PopupBackdrop() {
 const ModalPopup* PopupBackdrop::topmostShown(const display::Container& root) {
   // Listed in drawing order, so the last one shown is the one on top.
   const std::vector<const ModalPopup*> open = ModalPopup::openUnder(root);
-  auto top = std::find_if(open.rbegin(), open.rend(), [&root](const ModalPopup* popup) { return shownUpTo(*popup, root); });
+  auto top = std::find_if(open.rbegin(), open.rend(),
+                          [&root](const ModalPopup* popup) { return shownUpTo(*popup, root); });
   return top == open.rend() ? nullptr : *top;
 }
 

@@ -115,7 +115,8 @@ void ScreenPlay::buildHud() {
   hpCrashFlash->x = HP_BG_AT.x;
   hpCrashFlash->y = HP_BG_AT.y;
 
-  controlFade = std::make_unique<ControlFade>(std::initializer_list<std::shared_ptr<display::DisplayObject>>{btnJump, btnSlice});
+  controlFade = std::make_unique<ControlFade>(
+      std::initializer_list<std::shared_ptr<display::DisplayObject>>{btnJump, btnSlice});
 }
 
 void ScreenPlay::initGame() {

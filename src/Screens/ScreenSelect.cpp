@@ -294,7 +294,9 @@ void ScreenSelect::trace(StateSink& line) const {
   if (backdrop) backdrop->trace(line);
   // Whether UPGRADE can act, while an upgrade popup is open: a key of its own, beside the popup's.
   for (const ModalPopup* popup : open) {
-    if (const auto* upgrade = dynamic_cast<const PopupUpgrade*>(popup)) line.put("btnUpgradeEnabled", upgrade->canUpgrade());
+    if (const auto* upgrade = dynamic_cast<const PopupUpgrade*>(popup)) {
+      line.put("btnUpgradeEnabled", upgrade->canUpgrade());
+    }
   }
 }
 
