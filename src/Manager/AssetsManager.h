@@ -70,8 +70,6 @@ class AssetsManager {
   static constexpr unsigned FX_SKY_FOREST = 3;
   static constexpr unsigned FX_DIM = 4;
   static constexpr unsigned FX_SCORE_PLATE = 5;
-  // The entry of UPGRADE_POPUP_VET beyond the faces the popup had from the start.
-  static constexpr unsigned UPGRADE_DISABLED = 5;
 
   // The bitmap font's files in the assets folder; its face name comes from the descriptor.
   static constexpr const char* BIT_FONT_IMG = "fonts/bitFont.png";

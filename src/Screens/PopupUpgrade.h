@@ -17,6 +17,9 @@ class PopupUpgrade : public ModalPopup {
   static constexpr display::Point UPGRADE_BAR_AT{124, 170};
   static inline const std::string MAX_TEXT = "MAX";
   static constexpr float LABEL_SIZE = 24;
+  // Faces of UPGRADE among the popup's textures: the one that acts, and the one shown while it cannot.
+  static constexpr unsigned UPGRADE_FACE = 2;
+  static constexpr unsigned UPGRADE_DISABLED_FACE = 5;
 
   PopupUpgrade(bool typeChar, unsigned charId, std::function<void(unsigned)> closeCallback);
 

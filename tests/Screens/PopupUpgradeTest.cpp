@@ -66,7 +66,7 @@ TEST_P(PopupUpgradeFaceTest, TheButtonShowsTheDisabledFaceExactlyWhenItCannotAct
   ASSERT_NE(stage->findNamed("btnUpgrade", display::Stage::TOPMOST), nullptr);
   EXPECT_EQ(popup->canUpgrade(), c.enabled);
   EXPECT_EQ(button().enabled, c.enabled);
-  EXPECT_EQ(button().texture(), upgradeFace(c.enabled ? 2 : A::UPGRADE_DISABLED));
+  EXPECT_EQ(button().texture(), upgradeFace(c.enabled ? PopupUpgrade::UPGRADE_FACE : PopupUpgrade::UPGRADE_DISABLED_FACE));
   if (c.enabled) return;
   // Inert and silent: no pressed face, no sound, nothing spent, no level gained.
   auto centre = stage->findNamedCentre("btnUpgrade", display::Stage::TOPMOST);
@@ -96,7 +96,7 @@ TEST_F(PopupUpgradeTest, TheFaceFollowsTheWalletAsUpgradesSpendIt) {
   EXPECT_EQ(gd.charsData[GameData::CHAR_QUIB].getLevel(), 1u);
   EXPECT_EQ(gd.currentNP, 0u);
   EXPECT_FALSE(button().enabled) << "the wallet is empty now";
-  EXPECT_EQ(button().texture(), upgradeFace(A::UPGRADE_DISABLED));
+  EXPECT_EQ(button().texture(), upgradeFace(PopupUpgrade::UPGRADE_DISABLED_FACE));
 }
 
 }  // namespace
