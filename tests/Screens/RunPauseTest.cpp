@@ -65,15 +65,16 @@ TEST_F(RunPauseTest, AnEndedRunIsNeitherPausedByALostControllerNorKeptAwake) {
   EXPECT_FALSE(screen.keepsDisplayAwake());
 }
 
-TEST_F(RunPauseTest, TheRunNotesWhenAKeyOrAControllerSteersTheHeroButNotForTouchesOrTheResumingPress) {
-  ASSERT_TRUE(play.tap("btnJump"));
-  play.frames(20);
-  EXPECT_FALSE(screen.usedNonTouchControl());
+TEST_F(RunPauseTest, TheTouchButtonsFadeForAControllerButNotForThePressThatEndsThePause) {
+  display::DisplayObject* jumpButton = play.named("btnJump");
+  ASSERT_NE(jumpButton, nullptr);
   play.key(display::Key::P, true);
   play.key(display::Key::SPACE, true);  // takes the pause away, steers nothing
-  EXPECT_FALSE(screen.usedNonTouchControl());
+  play.frames(20);
+  EXPECT_EQ(jumpButton->alpha, 1.0f);
   play.key(display::Key::PAD_B, true);
-  EXPECT_TRUE(screen.usedNonTouchControl());
+  play.frames(20);
+  EXPECT_LT(jumpButton->alpha, 1.0f);
 }
 
 }  // namespace
