@@ -1,6 +1,7 @@
 #include "GameData/GameData.h"
 
 #include <cmath>
+#include <cstddef>
 #include <functional>
 #include <limits>
 
@@ -191,7 +192,7 @@ Score& GameData::getScore(unsigned index) { return bestScores[index < BEST_SCORE
 bool GameData::setScore(const Score& entry) {
   for (unsigned place = 0; place < BEST_SCORE_COUNT; ++place) {
     if (bestScores[place].score >= entry.score) continue;
-    bestScores.insert(bestScores.begin() + place, entry);
+    bestScores.insert(bestScores.begin() + static_cast<std::ptrdiff_t>(place), entry);
     bestScores.pop_back();
     // A new top score has not reached the leaderboard yet.
     if (place == 0) rankingSended = false;
