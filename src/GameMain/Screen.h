@@ -1,9 +1,13 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "automation/Json.h"
 
 class GameMain;
+namespace display {
+class DisplayObject;
+}
 
 // A screen builds its display tree under the root in its constructor and lives until the root
 // switches to another screen.
@@ -14,4 +18,7 @@ class Screen {
   virtual void trace(automation::Json& line) const { (void)line; }
   // Class names of the open popups, bottom to top.
   virtual automation::Json popupNames() const { return automation::Json::array(); }
+  // What the present log follows during a run: the on-stage cells left to right, and the hero.
+  virtual std::vector<const display::DisplayObject*> presentedCells() const { return {}; }
+  virtual const display::DisplayObject* presentedHero() const { return nullptr; }
 };

@@ -8,6 +8,7 @@
 #include "platform/art/ArtLibrary.h"
 #include "platform/display/BitmapFont.h"
 #include "platform/display/Font.h"
+#include "platform/system/Log.h"
 
 namespace {
 
@@ -81,6 +82,39 @@ void AssetsManager::loadBitmapFont() {
   display::FontRegistry::get().add(face, std::move(font));
 }
 
+AssetsManager::~AssetsManager() {
+  // A worker still rasterising must not outlive the catalogue it reports to.
+  if (loading.valid()) loading.wait();
+  if (rescaling.valid()) rescaling.wait();
+}
+
+AssetsManager::Batch AssetsManager::buildBatch(std::vector<const Entry*> members, double scale, std::size_t budget) const {
+  Batch batch;
+  batch.members = std::move(members);
+  std::vector<art::SymbolRequest> requests;
+  for (const Entry* entry : batch.members) requests.push_back({entry->symbol, entry->minimumFrames});
+  art::ArtLibrary library(platform::Platform::get().assetsDir() / ART_FOLDER);
+  batch.built = library.build(requests, art::BuildOptions{scale, budget, true}, &batch.scale);
+  return batch;
+}
+
+void AssetsManager::install(Batch& batch) {
+  for (std::size_t index = 0; index < batch.members.size(); ++index) {
+    const unsigned id = batch.members[index]->id;
+    if (batch.built[index].error) {
+      record(*batch.built[index].error);
+      texturesVector.erase(id);
+      if (id == BG_START) textures.erase(id);
+      continue;
+    }
+    if (id == BG_START) {
+      textures[id] = batch.built[index].frames->front();
+    } else {
+      texturesVector[id] = std::move(batch.built[index].frames);
+    }
+  }
+}
+
 void AssetsManager::loadData(unsigned group) {
   std::vector<const Entry*> members;
   for (const Entry& entry : CATALOGUE) {
@@ -88,26 +122,97 @@ void AssetsManager::loadData(unsigned group) {
   }
   if (members.empty()) return;
   if (group == LOAD_STAGE_GAME) loadBitmapFont();
+  // One group alone is not held to the budget: it takes the scale the whole catalogue was given.
+  Batch batch = buildBatch(std::move(members), builtScale == 1 ? wantedScale : builtScale, 0);
+  install(batch);
+}
 
-  std::vector<art::SymbolRequest> requests;
-  for (const Entry* entry : members) requests.push_back({entry->symbol, entry->minimumFrames});
-  art::ArtLibrary library(platform::Platform::get().assetsDir() / ART_FOLDER);
-  auto built = library.build(requests);
-
-  for (std::size_t index = 0; index < members.size(); ++index) {
-    const unsigned id = members[index]->id;
-    if (built[index].error) {
-      record(*built[index].error);
-      texturesVector.erase(id);
-      if (id == BG_START) textures.erase(id);
-      continue;
-    }
-    if (id == BG_START) {
-      textures[id] = built[index].frames->front();
-    } else {
-      texturesVector[id] = std::move(built[index].frames);
+void AssetsManager::startLoading(const std::vector<unsigned>& groups) {
+  std::vector<const Entry*> members;
+  for (unsigned group : groups) {
+    for (const Entry& entry : CATALOGUE) {
+      if (entry.group == group) members.push_back(&entry);
     }
   }
+  const double scale = wantedScale;
+  const std::size_t budget = budgetBytes;
+  loading = std::async(std::launch::async, [this, members = std::move(members), scale, budget]() mutable {
+    return buildBatch(std::move(members), scale, budget);
+  });
+}
+
+bool AssetsManager::loadingDone() const {
+  return !loading.valid() || loading.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+void AssetsManager::finishLoading() {
+  if (!loading.valid()) return;
+  Batch batch = loading.get();
+  // The bitmap font registers on the frame thread, before the group that uses it, as loadData does.
+  loadBitmapFont();
+  builtScale = batch.scale;
+  install(batch);
+}
+
+std::size_t AssetsManager::textureBytes() const {
+  std::size_t total = 0;
+  for (const auto& [id, vector] : texturesVector) {
+    for (const auto& texture : *vector) total += texture ? texture->byteSize() : 0;
+  }
+  for (const auto& [id, texture] : textures) total += texture ? texture->byteSize() : 0;
+  return total;
+}
+
+void AssetsManager::rescaleInBackground(double windowScale) {
+  if (!(windowScale > 0)) return;
+  if (rescaling.valid()) {
+    pendingRescale = windowScale;
+    return;
+  }
+  std::vector<const Entry*> members;
+  for (const Entry& entry : CATALOGUE) {
+    if (texturesVector.count(entry.id)) members.push_back(&entry);
+  }
+  wantedScale = windowScale;
+  const std::size_t budget = budgetBytes;
+  rescaling = std::async(std::launch::async, [this, members = std::move(members), windowScale, budget]() mutable {
+    return buildBatch(std::move(members), windowScale, budget);
+  });
+}
+
+bool AssetsManager::finishRescale() {
+  if (!rescaling.valid() || rescaling.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
+  Batch batch = rescaling.get();
+  bool swapped = false;
+  const bool failed = std::any_of(batch.built.begin(), batch.built.end(), [](const auto& b) { return b.error.has_value(); });
+  if (failed) {
+    for (const auto& b : batch.built) {
+      if (!b.error) continue;
+      platform::debugLine("art: cannot rasterise again at scale " + std::to_string(batch.scale) +
+                          ", keeping the textures as they are: " + b.error->message());
+      break;
+    }
+  } else if (batch.scale != builtScale) {
+    for (std::size_t index = 0; index < batch.members.size(); ++index) {
+      auto found = texturesVector.find(batch.members[index]->id);
+      if (found == texturesVector.end()) continue;
+      const display::TextureVector& old = *found->second;
+      const display::TextureVector& fresh = *batch.built[index].frames;
+      // The same art gives the same frames; a texture whose design size changed stays as it was.
+      for (std::size_t frame = 0; frame < old.size() && frame < fresh.size(); ++frame) {
+        if (old[frame]->width() != fresh[frame]->width() || old[frame]->height() != fresh[frame]->height()) continue;
+        old[frame]->adoptPixels(std::move(const_cast<display::Texture&>(*fresh[frame])));
+      }
+    }
+    builtScale = batch.scale;
+    swapped = true;
+  }
+  if (pendingRescale) {
+    const double next = *pendingRescale;
+    pendingRescale.reset();
+    rescaleInBackground(next);
+  }
+  return swapped;
 }
 
 display::TextureVectorPtr AssetsManager::getTextureVector(unsigned id, unsigned first, unsigned last) const {

@@ -1,10 +1,12 @@
 #pragma once
+#include <future>
 #include <map>
 #include <optional>
 #include <span>
 #include <string>
 
 #include "platform/art/ArtError.h"
+#include "platform/art/ArtLibrary.h"
 #include "platform/display/Texture.h"
 
 // Every texture of the game, built once from the vector art and handed out by identifier. A texture
@@ -79,7 +81,37 @@ class AssetsManager {
   // The catalogue's entry for an identifier, or nothing for one outside it.
   static const Entry* find(unsigned id);
 
+  // The pixels of every texture together, width x height x 4 summed, stay within this by default: above
+  // it textures are rasterised at a lower scale and drawn scaled up.
+  static constexpr std::size_t DEFAULT_TEXTURE_BUDGET = std::size_t{256} << 20;
+
   static AssetsManager& getInstance();
+
+  // The scale the next builds rasterise at: the window's pixels per design unit, capped by the budget
+  // over the whole start-up build. Scale 1 until told otherwise.
+  void setRenderScale(double windowScale) { wantedScale = windowScale > 0 ? windowScale : 1; }
+  void setTextureBudget(std::size_t bytes) { budgetBytes = bytes; }
+  // The scale the textures were last rasterised at (after the budget).
+  double renderScale() const { return builtScale; }
+  // The pixels of every texture in the catalogue.
+  std::size_t textureBytes() const;
+
+  // The start-up build of the given groups, in their order, off the frame thread: the frame thread
+  // keeps the window alive (and the start image shown) meanwhile. Call finishLoading on the frame
+  // thread once loadingDone(); it installs the textures as loadData would have.
+  void startLoading(const std::vector<unsigned>& groups);
+  bool loadingDone() const;
+  void finishLoading();
+  bool isLoading() const { return loading.valid(); }
+
+  // After a resize: every built texture rasterised again at the new scale on a worker; the old pixels
+  // are drawn (scaled) until the frame thread calls finishRescale and the new ones are swapped in. A
+  // request while one runs replaces it once that one ends. A rasterising that fails keeps the old
+  // textures and writes one debug line.
+  void rescaleInBackground(double windowScale);
+  // True when new pixels were swapped in.
+  bool finishRescale();
+  bool isRescaling() const { return rescaling.valid(); }
 
   // Builds every texture of the group (again, replacing the entries, if it was built before); a value
   // that names no group builds nothing. LOAD_STAGE_GAME registers the bitmap font first.
@@ -97,9 +129,24 @@ class AssetsManager {
   const std::optional<art::ArtError>& loadError() const { return firstError; }
 
  private:
+  struct Batch {
+    std::vector<const Entry*> members;
+    std::vector<art::SymbolBuild> built;
+    double scale = 1;
+  };
   AssetsManager() = default;
+  ~AssetsManager();
   void loadBitmapFont();
   void record(art::ArtError error);
+  Batch buildBatch(std::vector<const Entry*> members, double scale, std::size_t budget) const;
+  void install(Batch& batch);
+
+  double wantedScale = 1;
+  double builtScale = 1;
+  std::size_t budgetBytes = DEFAULT_TEXTURE_BUDGET;
+  std::future<Batch> loading;
+  std::future<Batch> rescaling;
+  std::optional<double> pendingRescale;
 
   std::map<unsigned, display::TexturePtr> textures;
   std::map<unsigned, display::TextureVectorPtr> texturesVector;

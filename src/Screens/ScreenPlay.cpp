@@ -436,6 +436,15 @@ automation::Json ScreenPlay::popupNames() const {
   return names;
 }
 
+std::vector<const display::DisplayObject*> ScreenPlay::presentedCells() const {
+  std::vector<const display::DisplayObject*> cells;
+  if (!st) return cells;
+  for (const auto& cell : st->getOnStageGround()) cells.push_back(cell->getMC().get());
+  return cells;
+}
+
+const display::DisplayObject* ScreenPlay::presentedHero() const { return hero ? hero->getMC().get() : nullptr; }
+
 void ScreenPlay::trace(automation::Json& line) const {
   automation::Json heroState = automation::Json::object();
   hero->trace(heroState);

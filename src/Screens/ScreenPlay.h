@@ -71,6 +71,8 @@ class ScreenPlay : public Screen {
 
   automation::Json popupNames() const override;
   void trace(automation::Json& line) const override;
+  std::vector<const display::DisplayObject*> presentedCells() const override;
+  const display::DisplayObject* presentedHero() const override;
 
   // What the built-in player and the tests look at.
   const CharObject& getChar() const { return *hero; }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/art/ArtDocument.h"
 #include "platform/art/ArtError.h"
 #include "platform/display/Texture.h"
 
@@ -19,6 +20,14 @@ struct SymbolRequest {
 struct SymbolBuild {
   display::TextureVectorPtr frames;
   std::optional<ArtError> error;
+};
+
+// How a build rasterises: `scale` pixels per design unit, lowered so the pixels of the whole build
+// stay within `budgetBytes` (0: no budget); `trim` cuts fully transparent borders away.
+struct BuildOptions {
+  double scale = 1;
+  std::size_t budgetBytes = 0;
+  bool trim = false;
 };
 
 // The game's art library: one SVG file per symbol in one folder (<folder>/<symbol>.svg), turned into
@@ -37,8 +46,13 @@ class ArtLibrary {
   std::filesystem::path fileOf(const std::string& symbol) const;
 
   // Every requested symbol, in request order; one that fails has no frames and carries its error.
-  std::vector<SymbolBuild> build(const std::vector<SymbolRequest>& requests) const;
+  std::vector<SymbolBuild> build(const std::vector<SymbolRequest>& requests) const { return build(requests, {}); }
   SymbolBuild build(const SymbolRequest& request) const;
+  // The same at a render scale; usedScale (if given) receives the scale the budget left.
+  std::vector<SymbolBuild> build(const std::vector<SymbolRequest>& requests, const BuildOptions& options,
+                                 double* usedScale = nullptr) const;
+  // The largest scale, at most `wanted`, at which frames of these design sizes fit the budget untrimmed.
+  static double scaleWithinBudget(const std::vector<FrameSize>& frames, double wanted, std::size_t budgetBytes);
 
  private:
   std::filesystem::path artFolder;

@@ -20,6 +20,7 @@ struct InputEvent {
     RESIZE,        // width, height: the new drawable size
     RENDER_RESET,  // the GPU lost its textures
     QUIT,
+    REDRAW,        // the window must be drawn again though nothing changed (uncovered, restored)
   };
   enum class EditKey { NONE, BACKSPACE, DELETE, LEFT, RIGHT, HOME, END, PASTE };
 

@@ -38,12 +38,14 @@ std::unique_ptr<Runtime> Runtime::start(const Options& options, std::string& err
   }
   auto runtime = std::make_unique<Runtime>();
   if (options.headless) {
+    runtime->headlessWidth = options.width;
+    runtime->headlessHeight = options.height;
     runtime->headlessRenderer = std::make_unique<video::NullRenderer>();
     runtime->activeRenderer = runtime->headlessRenderer.get();
     return runtime;
   }
   std::string windowError;
-  runtime->window = video::SdlWindow::open(options.title, windowError);
+  runtime->window = video::SdlWindow::open(options.title, options.width, options.height, windowError);
   if (!runtime->window) {
     error = "no display available (" + windowError + "); run with --headless to play without a window";
     return nullptr;
@@ -114,6 +116,8 @@ void Runtime::setHandCursor(bool hand) {
 void Runtime::startTextInput(bool on) {
   if (window) window->startTextInput(on);
 }
+
+int Runtime::refreshRate() const { return window ? window->refreshRate() : 0; }
 
 void Runtime::keepScreenAwake() { SDL_DisableScreenSaver(); }
 

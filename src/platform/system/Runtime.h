@@ -20,6 +20,9 @@ class Runtime {
   struct Options {
     bool headless = false;
     std::string title = "Quib Tavlin";
+    // The drawable size to open with (headless: the size frames and screenshots have).
+    int width = 800;
+    int height = 480;
   };
 
   // Nothing when a needed library cannot start or no display is available; the reason is in error.
@@ -39,6 +42,8 @@ class Runtime {
   void startTextInput(bool on);
   // Keeps the display from dimming or sleeping (mobile).
   void keepScreenAwake();
+  // The display's refresh rate; 0 when unknown or headless.
+  int refreshRate() const;
 
   // Writes the given frame as a PNG: a window reads back what it just drew; headless, the frame is
   // drawn once through a software renderer. An empty result means success, else the reason.

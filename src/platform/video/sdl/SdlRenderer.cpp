@@ -42,12 +42,12 @@ SDL_Texture* SdlRenderer::upload(const display::Texture& texture) {
   auto found = gpu.find(texture.id());
   if (found != gpu.end()) return found->second;
   SDL_Texture* made = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
-                                        texture.width(), texture.height());
+                                        texture.pixelWidth(), texture.pixelHeight());
   if (!made) {
     platform::debugLine(std::string("Error : texture upload : ") + SDL_GetError());
     return nullptr;
   }
-  SDL_UpdateTexture(made, nullptr, texture.pixels().data(), texture.width() * 4);
+  SDL_UpdateTexture(made, nullptr, texture.pixels().data(), texture.pixelWidth() * 4);
   SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(made, SDL_ScaleModeLinear);
   gpu.emplace(texture.id(), made);
@@ -56,7 +56,16 @@ SDL_Texture* SdlRenderer::upload(const display::Texture& texture) {
 
 void SdlRenderer::draw(const display::RenderQueue& queue, std::uint32_t clearRgb) {
   SDL_SetRenderDrawColor(renderer, (clearRgb >> 16) & 0xff, (clearRgb >> 8) & 0xff, clearRgb & 0xff, 0xff);
+  SDL_RenderSetClipRect(renderer, nullptr);
   SDL_RenderClear(renderer);
+  if (const auto& clip = queue.clip()) {
+    // Whole pixels that hold the canvas; art reaching past it stays off the bars.
+    const int left = static_cast<int>(std::floor(clip->x));
+    const int top = static_cast<int>(std::floor(clip->y));
+    const SDL_Rect area{left, top, static_cast<int>(std::ceil(clip->right())) - left,
+                        static_cast<int>(std::ceil(clip->bottom())) - top};
+    SDL_RenderSetClipRect(renderer, &area);
+  }
   for (const auto& command : queue.items()) {
     if (!command.texture) continue;
     SDL_Texture* texture = upload(*command.texture);
@@ -102,6 +111,12 @@ std::string SdlRenderer::writePng(const std::filesystem::path& file) {
   }
   SDL_FreeSurface(shot);
   return error;
+}
+
+bool SdlRenderer::presentsInVsync() const {
+  SDL_RendererInfo info;
+  if (surface || SDL_GetRendererInfo(renderer, &info) != 0) return false;
+  return (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
 }
 
 void SdlRenderer::deviceReset() {

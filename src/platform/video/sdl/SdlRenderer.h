@@ -26,6 +26,7 @@ class SdlRenderer final : public Renderer, public display::TextureCache {
   void present() override;
   std::string writePng(const std::filesystem::path& file) override;
   void deviceReset() override;
+  bool presentsInVsync() const override;
   void evict(std::uint64_t textureId) override;
 
   std::size_t gpuTextureCount() const { return gpu.size(); }

@@ -39,21 +39,23 @@ bool softwareRequested() {
 }
 }  // namespace
 
-std::unique_ptr<SdlWindow> SdlWindow::open(const std::string& title, std::string& error) {
+std::unique_ptr<SdlWindow> SdlWindow::open(const std::string& title, int width, int height, std::string& error) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = SDL_GetError();
     return nullptr;
   }
   auto made = std::make_unique<SdlWindow>(OpenToken{});
-  made->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, DEFAULT_WIDTH,
-                                  DEFAULT_HEIGHT, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  made->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width > 0 ? width : DEFAULT_WIDTH,
+                                  height > 0 ? height : DEFAULT_HEIGHT, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!made->window) {
     error = SDL_GetError();
     return nullptr;
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
   SDL_Renderer* gpu = nullptr;
-  if (!softwareRequested()) gpu = SDL_CreateRenderer(made->window, -1, SDL_RENDERER_ACCELERATED);
+  // Presenting in step with the display's refresh is what makes the scroll smooth; the frame loop
+  // paces itself when the renderer cannot.
+  if (!softwareRequested()) gpu = SDL_CreateRenderer(made->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (!gpu) {
     // Without a GPU the software renderer would otherwise present through a GL texture, which here
     // can only mean a software GL stack: tens of megabytes mapped to copy one frame per frame.
@@ -82,6 +84,13 @@ SdlWindow::~SdlWindow() {
 void SdlWindow::drawableSize(int& width, int& height) const {
   SDL_Renderer* r = SDL_GetRenderer(window);
   if (!r || SDL_GetRendererOutputSize(r, &width, &height) != 0) SDL_GetWindowSize(window, &width, &height);
+}
+
+int SdlWindow::refreshRate() const {
+  SDL_DisplayMode mode;
+  const int display = SDL_GetWindowDisplayIndex(window);
+  if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
+  return mode.refresh_rate;
 }
 
 void SdlWindow::toggleFullscreen() {
@@ -187,6 +196,10 @@ std::vector<platform::InputEvent> SdlWindow::poll() {
         } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
           out.type = T::RESIZE;
           drawableSize(out.width, out.height);
+          events.push_back(out);
+        } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_RESTORED) {
+          // The window's picture was lost or uncovered: the next frame is drawn even if nothing moved.
+          out.type = T::REDRAW;
           events.push_back(out);
         }
         break;

@@ -19,7 +19,7 @@ class SdlWindow {
   static constexpr int DEFAULT_HEIGHT = 480;
 
   // Nothing when no display can be opened; the reason is in error.
-  static std::unique_ptr<SdlWindow> open(const std::string& title, std::string& error);
+  static std::unique_ptr<SdlWindow> open(const std::string& title, int width, int height, std::string& error);
   struct OpenToken {};
   explicit SdlWindow(OpenToken) {}
   ~SdlWindow();
@@ -27,6 +27,8 @@ class SdlWindow {
   SdlRenderer& renderer() { return *sdlRenderer; }
   void drawableSize(int& width, int& height) const;
   void toggleFullscreen();
+  // The display's refresh rate in frames per second; 0 when it is not known.
+  int refreshRate() const;
   void setHandCursor(bool hand);
   void startTextInput(bool on);
 
