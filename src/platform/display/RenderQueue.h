@@ -10,11 +10,11 @@ namespace display {
 // One textured quad in stage units. A negative width or height mirrors the quad.
 struct DrawCommand {
   const Texture* texture = nullptr;
-  std::uint64_t textureId = 0;  // the texture's pixels when queued: new pixels are a new picture
   Rect source;
   Rect destination;
   float alpha = 1;
   std::uint32_t tint = 0xffffffff;  // multiplied into the texture's colour
+  std::uint64_t textureId = 0;      // the texture's pixels when queued: new pixels are a new picture
 
   bool operator==(const DrawCommand& other) const;
 };
