@@ -210,7 +210,8 @@ unsigned Application::presentRate() const {
 
 bool Application::showStartImageWhileLoading() {
   // The start image is the first picture; the art is rasterised only once it is up.
-  present(0, 0, true);
+  auto& clock = platform::Platform::get().clock();
+  present(options.fixedStep ? 0 : clock.realMillis(), 0, true);
   entry->startLoading();
   // The window stays alive meanwhile: it can be moved, resized and closed, and is drawn again when
   // it needs to be. Nothing else is handled before the first screen exists.
@@ -220,7 +221,7 @@ bool Application::showStartImageWhileLoading() {
       if (event.type == T::QUIT) quitRequested = true;
       if (event.type == T::RESIZE || event.type == T::REDRAW || event.type == T::RENDER_RESET) deliver(event);
     }
-    if (redrawWanted && !quitRequested) present(platform::Platform::get().clock().realMillis(), 0, false);
+    if (redrawWanted && !quitRequested) present(options.fixedStep ? 0 : clock.realMillis(), 0, false);
     std::this_thread::sleep_for(std::chrono::milliseconds(LOADING_POLL_MS));
   }
   if (quitRequested) return false;
@@ -267,7 +268,6 @@ void Application::runFixedStep() {
 void Application::runRealTime() {
   auto& clock = platform::Platform::get().clock();
   const double presentMs = 1000.0 / presentRate();
-  const bool vsync = runtime->renderer().presentsInVsync() && !options.presentHz;
   RuleStepAccumulator steps(clock.realMillis());
   // The first step's elapsed time counts from the process start, as the rules expect.
   clock.startRuleClock(clock.realMillis() - RuleStepAccumulator::STEP_MS);
@@ -282,17 +282,16 @@ void Application::runRealTime() {
     }
     followResize();
     const bool moving = stage->movesBetweenSteps();
-    bool presented = false;
-    if (due.steps > 0 || moving || redrawWanted || lastFrameDone || screenshotDue()) {
-      if (moving && !vsync && due.steps == 0 && now - lastPresentMs < presentMs * 0.5) {
-        // Between two paced frames: nothing to show yet.
-      } else {
-        presented = present(now, steps.alpha(clock.realMillis()), false);
-        if (presented) lastPresentMs = now;
-      }
+    // A frame is due at the presentation rate while something moves; otherwise only after a step
+    // (and then only if the picture changed) or when the window needs it. A renderer in step with
+    // the display waits in present() as well; pacing here keeps one that only claims to (or a
+    // driver without a display) from spinning.
+    const bool frameDue = now - lastPresentMs >= presentMs * PRESENT_EARLY_FRACTION;
+    const bool forced = redrawWanted || lastFrameDone || screenshotDue();
+    if (forced || (moving && frameDue) || (!moving && due.steps > 0)) {
+      if (present(now, steps.alpha(clock.realMillis()), false)) lastPresentMs = now;
     }
     if (lastFrameDone || quitRequested) break;
-    if (presented && vsync) continue;  // presenting waited for the display's refresh
     // Sleep until the next rule step, or the next frame while something moves, or a little while
     // when art being rasterised again or a resize settling needs a look.
     double wake = steps.nextStepMs();

@@ -37,6 +37,8 @@ class Application {
   static constexpr double MIN_RENDER_SCALE = 0.25;
   // While the start image shows, window events are looked at this often.
   static constexpr int LOADING_POLL_MS = 4;
+  // A frame counts as due this close to its time, so sleeping's jitter does not skip a refresh.
+  static constexpr double PRESENT_EARLY_FRACTION = 0.9;
 
   explicit Application(automation::CommandLine options);
   ~Application();
