@@ -1,8 +1,7 @@
 #pragma once
-#include <string>
 #include <vector>
 
-#include "automation/Json.h"
+#include "GameMain/StateSink.h"
 
 class GameMain;
 namespace display {
@@ -15,9 +14,9 @@ class Screen {
  public:
   virtual ~Screen() = default;
   // Adds the screen's own fields to the frame's trace line (open popups, the run's objects...).
-  virtual void trace(automation::Json& line) const { (void)line; }
-  // Class names of the open popups, bottom to top.
-  virtual automation::Json popupNames() const { return automation::Json::array(); }
+  virtual void trace(StateSink& line) const { (void)line; }
+  // Class names of the open popups, bottom to top, added to a list.
+  virtual void popupNames(StateSink& names) const { (void)names; }
   // What the present log follows during a run: the on-stage cells left to right, and the hero.
   virtual std::vector<const display::DisplayObject*> presentedCells() const { return {}; }
   virtual const display::DisplayObject* presentedHero() const { return nullptr; }

@@ -6,8 +6,10 @@
 #include <string>
 
 #include "automation/CommandLine.h"
-#include "automation/InputScript.h"
 #include "automation/PresentLog.h"
+#include "automation/ScreenshotWriter.h"
+#include "automation/ScriptReplayer.h"
+#include "automation/TraceWriter.h"
 #include "platform/display/RenderQueue.h"
 #include "platform/display/Stage.h"
 #include "platform/display/TextEntry.h"
@@ -16,10 +18,11 @@
 class AutoPlayer;
 class Main;
 
-// The process after its command line: sets up the platform, builds the entry object and runs the frame
-// loop. The rules step 30 times a second (input, per-frame handlers, trace); frames are presented at
-// the display's rate in between, positions blended between the two latest steps, and not at all while
-// nothing on screen changes (real-time runs).
+
+// The process after its command line: wires the platform's backends, the game and the automation the
+// command line asks for, and runs the frame loop. The rules step 30 times a second (input, per-frame
+// handlers, trace); frames are presented at the display's rate in between, positions blended between
+// the two latest steps, and not at all while nothing on screen changes (real-time runs).
 class Application {
  public:
   static constexpr int EXIT_OK = 0;
@@ -63,17 +66,19 @@ class Application {
   bool screenshotDue() const;
   unsigned presentRate() const;
   void deliver(const platform::InputEvent& event);
-  void deliverScripted(const automation::ScriptEvent& event);
   void deliverEditKey(const platform::InputEvent& event);
   void writeTrace(std::uint64_t frame);
+  void settleScreens();
   void touchAtStage(display::TouchPhase phase, float x, float y);
   void followTextFocus();
   void writeRunCost() const;
 
   automation::CommandLine options;
   std::unique_ptr<platform::Runtime> runtime;
-  std::optional<automation::InputScript> script;
-  std::ofstream traceFile;
+  std::optional<automation::InputScript> loadedScript;
+  std::unique_ptr<automation::ScriptReplayer> script;
+  automation::TraceWriter traceWriter;
+  std::optional<automation::ScreenshotWriter> screenshotWriter;
   std::shared_ptr<display::Stage> stage;
   std::unique_ptr<display::TextEntry> textEntry;
   bool keyboardWanted = false;

@@ -69,8 +69,8 @@ class ScreenPlay : public Screen {
   void reStart();
   void backToSelect();
 
-  automation::Json popupNames() const override;
-  void trace(automation::Json& line) const override;
+  void popupNames(StateSink& names) const override;
+  void trace(StateSink& line) const override;
   std::vector<const display::DisplayObject*> presentedCells() const override;
   const display::DisplayObject* presentedHero() const override;
 

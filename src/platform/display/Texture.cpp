@@ -2,15 +2,17 @@
 
 #include <atomic>
 
-#include "platform/Platform.h"
-
 namespace display {
 
 namespace {
 std::atomic<std::uint64_t> nextTextureId{1};
+TextureCache* installedCache = nullptr;
 
 int atLeastZero(int side) { return side > 0 ? side : 0; }
 }  // namespace
+
+TextureCache* TextureCache::current() { return installedCache; }
+void TextureCache::install(TextureCache* cache) { installedCache = cache; }
 
 Texture::Texture(int width, int height, std::vector<std::uint32_t> argbPixels)
     : Texture(width, height, {0, 0, static_cast<float>(atLeastZero(width)), static_cast<float>(atLeastZero(height))},
@@ -38,7 +40,7 @@ void Texture::adoptPixels(Texture&& fresh) const {
 
 void Texture::releaseGpu() const {
   if (image.id == 0) return;
-  if (auto* cache = platform::Platform::get().textureCache()) cache->evict(image.id);
+  if (auto* cache = TextureCache::current()) cache->evict(image.id);
 }
 
 }  // namespace display
