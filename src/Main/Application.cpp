@@ -392,6 +392,7 @@ void Application::deliver(const platform::InputEvent& event) {
       break;
     case T::RENDER_RESET:
       runtime->renderer().deviceReset();
+      AssetsManager::getInstance().rebuildAfterDeviceReset();
       redrawWanted = true;
       break;
     case T::QUIT:

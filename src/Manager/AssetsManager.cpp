@@ -96,6 +96,10 @@ AssetsManager::Batch AssetsManager::buildBatch(std::vector<const Entry*> members
   for (const Entry* entry : batch.members) requests.push_back({entry->symbol, entry->minimumFrames});
   art::ArtLibrary library(platform::Platform::get().assetsDir() / ART_FOLDER);
   batch.built = library.build(requests, art::BuildOptions{scale, budget, true}, &batch.scale);
+  for (const auto& symbol : batch.built) {
+    if (!symbol.frames) continue;
+    for (const auto& texture : *symbol.frames) texture->markRebuildable();
+  }
   return batch;
 }
 
@@ -164,6 +168,11 @@ std::size_t AssetsManager::textureBytes() const {
   return total;
 }
 
+void AssetsManager::rebuildAfterDeviceReset() {
+  forceRescale = true;
+  rescaleInBackground(builtScale);
+}
+
 void AssetsManager::rescaleInBackground(double windowScale) {
   if (!(windowScale > 0)) return;
   if (rescaling.valid()) {
@@ -193,7 +202,8 @@ bool AssetsManager::finishRescale() {
                           ", keeping the textures as they are: " + b.error->message());
       break;
     }
-  } else if (batch.scale != builtScale) {
+  } else if (batch.scale != builtScale || forceRescale) {
+    forceRescale = false;
     for (std::size_t index = 0; index < batch.members.size(); ++index) {
       auto found = texturesVector.find(batch.members[index]->id);
       if (found == texturesVector.end()) continue;

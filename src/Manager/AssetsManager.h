@@ -112,6 +112,9 @@ class AssetsManager {
   // True when new pixels were swapped in.
   bool finishRescale();
   bool isRescaling() const { return rescaling.valid(); }
+  // The renderer lost its copies, and the textures it held let their pixels go: every texture is
+  // rasterised again (in the background) at the scale it has.
+  void rebuildAfterDeviceReset();
 
   // Builds every texture of the group (again, replacing the entries, if it was built before); a value
   // that names no group builds nothing. LOAD_STAGE_GAME registers the bitmap font first.
@@ -147,6 +150,7 @@ class AssetsManager {
   std::future<Batch> loading;
   std::future<Batch> rescaling;
   std::optional<double> pendingRescale;
+  bool forceRescale = false;
 
   std::map<unsigned, display::TexturePtr> textures;
   std::map<unsigned, display::TextureVectorPtr> texturesVector;

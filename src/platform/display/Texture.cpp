@@ -38,6 +38,10 @@ void Texture::adoptPixels(Texture&& fresh) const {
   fresh.image = Pixels{};
 }
 
+void Texture::dropPixels() const {
+  std::vector<std::uint32_t>().swap(image.argb);
+}
+
 void Texture::releaseGpu() const {
   if (image.id == 0) return;
   if (auto* cache = TextureCache::current()) cache->evict(image.id);

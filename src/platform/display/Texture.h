@@ -36,7 +36,10 @@ class Texture {
   }
   // Changes whenever the pixels do, so a renderer's copy keyed by it is never stale.
   std::uint64_t id() const { return image.id; }
-  std::size_t byteSize() const { return image.argb.size() * sizeof(std::uint32_t); }
+  // The pixels' memory, width x height x 4, wherever they live now (here or only in the renderer).
+  std::size_t byteSize() const {
+    return static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * sizeof(std::uint32_t);
+  }
 
   // Takes the pixels of a texture of the same design size made at another scale. Every sprite that holds
   // this texture shows the new pixels from its next draw. Frame thread only.
@@ -44,6 +47,13 @@ class Texture {
 
   // Lets the GPU copy go; the next draw uploads it again from the kept pixels.
   void releaseGpu() const;
+
+  // Art textures can be rasterised again from the art files (after a device reset), so once a renderer
+  // holds their copy the CPU pixels may go: memory is then spent on the pixels once, not twice.
+  void markRebuildable() const { rebuildable = true; }
+  bool canDropPixels() const { return rebuildable; }
+  void dropPixels() const;
+  bool hasPixels() const { return !image.argb.empty(); }
 
  private:
   struct Pixels {
@@ -57,6 +67,7 @@ class Texture {
   int h;
   // Not part of what the texture is (its design size): the render scale may swap it under shared owners.
   mutable Pixels image;
+  mutable bool rebuildable = false;
 };
 
 using TexturePtr = std::shared_ptr<const Texture>;

@@ -4,6 +4,9 @@
 #include <SDL_image.h>
 
 #include <cmath>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "platform/system/Log.h"
 
@@ -39,6 +42,8 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(int width, int height,
 SDL_Texture* SdlRenderer::upload(const display::Texture& texture) {
   auto found = gpu.find(texture.id());
   if (found != gpu.end()) return found->second;
+  // Pixels let go after an earlier upload come back when the art is rasterised again.
+  if (!texture.hasPixels()) return nullptr;
   SDL_Texture* made = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
                                         texture.pixelWidth(), texture.pixelHeight());
   if (!made) {
@@ -49,6 +54,12 @@ SDL_Texture* SdlRenderer::upload(const display::Texture& texture) {
   SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(made, SDL_ScaleModeLinear);
   gpu.emplace(texture.id(), made);
+  // A window's renderer keeps the only copy an art texture needs (a headless screenshot's renderer
+  // lives for one picture, so its textures keep their pixels).
+  if (!surface && texture.canDropPixels()) {
+    droppedBytes += texture.byteSize();
+    texture.dropPixels();
+  }
   return made;
 }
 
@@ -91,7 +102,19 @@ void SdlRenderer::draw(const display::RenderQueue& queue, std::uint32_t clearRgb
   }
 }
 
+void SdlRenderer::giveBackDroppedPixels() {
+#if defined(__GLIBC__)
+  // The pixels were made on the art workers' threads, in their own heaps, which the allocator does
+  // not hand back to the system by itself: without this the memory saved would stay resident.
+  if (droppedBytes >= GIVE_BACK_BYTES) {
+    malloc_trim(0);
+    droppedBytes = 0;
+  }
+#endif
+}
+
 void SdlRenderer::present() {
+  giveBackDroppedPixels();
   if (!surface) SDL_RenderPresent(renderer);
 }
 

@@ -32,7 +32,11 @@ class SdlRenderer final : public Renderer, public display::TextureCache {
   std::size_t gpuTextureCount() const { return gpu.size(); }
 
  private:
+  // Pixels let go after upload are handed back to the system once this much has gathered.
+  static constexpr std::size_t GIVE_BACK_BYTES = std::size_t{4} << 20;
   SDL_Texture* upload(const display::Texture& texture);
+  void giveBackDroppedPixels();
+  std::size_t droppedBytes = 0;
   SDL_Renderer* renderer;
   SDL_Surface* surface;
   std::unordered_map<std::uint64_t, SDL_Texture*> gpu;
