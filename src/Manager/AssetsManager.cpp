@@ -79,6 +79,18 @@ void AssetsManager::loadBitmapFont() {
     record({BIT_FONT_FACE, error.file, error.problem});
     return;
   }
+  if (std::filesystem::exists(assets / BIT_FONT_DATA_2X)) {
+    auto larger = display::BitmapFont::load(assets / BIT_FONT_DATA_2X, assets / BIT_FONT_IMG_2X,
+                                            platform::Platform::get().media(), error);
+    // Without it text is drawn from the plain page, a little soft on large windows.
+    if (larger) {
+      font->addSharperPage(std::move(larger));
+    } else {
+      platform::debugLine("bitmap font: " + error.message() + "; drawing text from the plain page");
+    }
+  }
+  font->setRenderScale(builtScale);
+  bitmapFont = font;
   const std::string face = font->faceName();
   display::FontRegistry::get().add(face, std::move(font));
 }
@@ -154,8 +166,8 @@ void AssetsManager::finishLoading() {
   if (!loading.valid()) return;
   Batch batch = loading.get();
   // The bitmap font registers on the frame thread, before the group that uses it, as loadData does.
-  loadBitmapFont();
   builtScale = batch.scale;
+  loadBitmapFont();
   install(batch);
 }
 
@@ -216,6 +228,7 @@ bool AssetsManager::finishRescale() {
       }
     }
     builtScale = batch.scale;
+    if (bitmapFont) bitmapFont->setRenderScale(builtScale);
     swapped = true;
   }
   if (pendingRescale) {

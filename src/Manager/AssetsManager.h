@@ -7,6 +7,7 @@
 
 #include "platform/art/ArtError.h"
 #include "platform/art/ArtLibrary.h"
+#include "platform/display/BitmapFont.h"
 #include "platform/display/Texture.h"
 
 // Every texture of the game, built once from the vector art and handed out by identifier. A texture
@@ -65,6 +66,9 @@ class AssetsManager {
   static constexpr const char* BIT_FONT_IMG = "fonts/bitFont.png";
   static constexpr const char* BIT_FONT_DATA = "fonts/bitFont.fnt";
   static constexpr const char* BIT_FONT_FACE = "bitFont";
+  // The same font at twice the size, for windows that show text larger than the plain page; optional.
+  static constexpr const char* BIT_FONT_IMG_2X = "fonts/bitFont@2x.png";
+  static constexpr const char* BIT_FONT_DATA_2X = "fonts/bitFont@2x.fnt";
   static constexpr const char* ART_FOLDER = "art";
 
   // One identifier of the catalogue: the art symbol it is made from, the group that builds it and how
@@ -151,6 +155,7 @@ class AssetsManager {
   std::future<Batch> rescaling;
   std::optional<double> pendingRescale;
   bool forceRescale = false;
+  std::shared_ptr<display::BitmapFont> bitmapFont;
 
   std::map<unsigned, display::TexturePtr> textures;
   std::map<unsigned, display::TextureVectorPtr> texturesVector;
