@@ -263,5 +263,6 @@ void AssetsManager::unloadData() {
   }
   texturesVector = {};
   textures = {};
+  builtScale = 1;
   firstError.reset();
 }

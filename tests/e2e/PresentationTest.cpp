@@ -120,3 +120,21 @@ TEST(Presentation, ATinyWindowStillRunsTheGame) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Presentation, AStillHubIsNotDrawnAgainInARealTimeRun) {
+  TempDir dir;
+  auto run = runGame({"--headless", "--frames", "45", "--data-dir", dir.path().string(), "--present-log",
+                      (dir / "present.jsonl").string(), "--trace", (dir / "trace.jsonl").string()});
+  ASSERT_EQ(run.exitStatus, 0) << run.errorOutput;
+  EXPECT_EQ(jsonLines(dir / "trace.jsonl").size(), 45u) << "the rules ran every step";
+  auto rows = jsonLines(dir / "present.jsonl");
+  ASSERT_GE(rows.size(), 2u);
+  EXPECT_EQ(rows[0]["screen"], "loading");
+  EXPECT_EQ(rows[1]["screen"], "select_character");
+  // The first hub frame and the last one (a run's end is always shown); nothing in between changed.
+  EXPECT_LE(rows.size(), 4u) << readFile(dir / "present.jsonl");
+}
+
+}  // namespace
