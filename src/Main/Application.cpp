@@ -165,7 +165,9 @@ int Application::run() {
   if (options.textureBudgetMiB) assets.setTextureBudget(static_cast<std::size_t>(*options.textureBudgetMiB) << 20);
   assets.setRenderScale(renderScale());
   // --- art: the start image first, presented at once; every group is built meanwhile.
-  display::TexturePtr startImage = buildStartImage(renderScale(), error);
+  // The start image is up for a moment only: showing it at once matters more than its last bit of
+  // sharpness, so on large windows it is rasterised at a lower scale and drawn scaled.
+  display::TexturePtr startImage = buildStartImage(std::min(renderScale(), START_IMAGE_MAX_SCALE), error);
   if (!startImage) {
     platform::debugLine("quib-tavlin: " + error);
     return EXIT_FAILURE_START;

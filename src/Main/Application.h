@@ -38,6 +38,9 @@ class Application {
   static constexpr double RESIZE_SETTLE_MS = 250;
   // The art is never rasterised below this scale (a minimised or 1 x 1 window).
   static constexpr double MIN_RENDER_SCALE = 0.25;
+  // The start image's rasterising is the one thing before the first picture; above this scale it
+  // would cost more time than its sharpness is worth.
+  static constexpr double START_IMAGE_MAX_SCALE = 1.5;
   // While the start image shows, window events are looked at this often.
   static constexpr int LOADING_POLL_MS = 4;
   // A frame counts as due this close to its time, so sleeping's jitter does not skip a refresh.

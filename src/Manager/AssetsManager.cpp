@@ -61,6 +61,19 @@ const AssetsManager::Entry* AssetsManager::find(unsigned id) {
   return found == CATALOGUE.end() ? nullptr : &*found;
 }
 
+namespace {
+// The catalogue's entries of these groups, group by group in the order given.
+std::vector<const AssetsManager::Entry*> membersOf(const std::vector<unsigned>& groups) {
+  std::vector<const AssetsManager::Entry*> members;
+  for (unsigned group : groups) {
+    for (const AssetsManager::Entry& entry : CATALOGUE) {
+      if (entry.group == group) members.push_back(&entry);
+    }
+  }
+  return members;
+}
+}  // namespace
+
 AssetsManager& AssetsManager::getInstance() {
   static AssetsManager instance;
   return instance;
@@ -133,10 +146,7 @@ void AssetsManager::install(Batch& batch) {
 }
 
 void AssetsManager::loadData(unsigned group) {
-  std::vector<const Entry*> members;
-  for (const Entry& entry : CATALOGUE) {
-    if (entry.group == group) members.push_back(&entry);
-  }
+  std::vector<const Entry*> members = membersOf({group});
   if (members.empty()) return;
   if (group == LOAD_STAGE_GAME) loadBitmapFont();
   // One group alone is not held to the budget: it takes the scale the whole catalogue was given.
@@ -145,12 +155,7 @@ void AssetsManager::loadData(unsigned group) {
 }
 
 void AssetsManager::startLoading(const std::vector<unsigned>& groups) {
-  std::vector<const Entry*> members;
-  for (unsigned group : groups) {
-    for (const Entry& entry : CATALOGUE) {
-      if (entry.group == group) members.push_back(&entry);
-    }
-  }
+  std::vector<const Entry*> members = membersOf(groups);
   const double scale = wantedScale;
   const std::size_t budget = budgetBytes;
   loading = std::async(std::launch::async, [this, members = std::move(members), scale, budget]() mutable {
