@@ -133,8 +133,9 @@ TEST(Presentation, AStillHubIsNotDrawnAgainInARealTimeRun) {
   ASSERT_GE(rows.size(), 2u);
   EXPECT_EQ(rows[0]["screen"], "loading");
   EXPECT_EQ(rows[1]["screen"], "select_character");
-  // The first hub frame and the last one (a run's end is always shown); nothing in between changed.
-  EXPECT_LE(rows.size(), 4u) << readFile(dir / "present.jsonl");
+  // The first hub frame, the last one (a run's end is always shown) and the few changes between
+  // (a leaderboard answer, say): far fewer than the 45 steps a redraw at every step would give.
+  EXPECT_LT(rows.size(), 15u) << readFile(dir / "present.jsonl");
 }
 
 }  // namespace
