@@ -114,18 +114,31 @@ AssetsManager::~AssetsManager() {
   if (rescaling.valid()) rescaling.wait();
 }
 
-AssetsManager::Batch AssetsManager::buildBatch(std::vector<const Entry*> members, double scale, std::size_t budget) const {
+AssetsManager::Batch AssetsManager::buildBatch(std::vector<const Entry*> members, double scale, std::size_t budget,
+                                               bool countAgainstLimit) {
   Batch batch;
   batch.members = std::move(members);
   std::vector<art::SymbolRequest> requests;
   for (const Entry* entry : batch.members) requests.push_back({entry->symbol, entry->minimumFrames});
   art::ArtLibrary library(platform::Platform::get().assetsDir() / ART_FOLDER);
-  batch.built = library.build(requests, art::BuildOptions{scale, budget, true}, &batch.scale);
+  // Art already accepted is not counted again when it is rasterised anew at another scale.
+  art::BuildOptions options{scale, budget, true, countAgainstLimit ? &textureBudget : nullptr};
+  batch.built = library.build(requests, options, &batch.scale);
   for (const auto& symbol : batch.built) {
     if (!symbol.frames) continue;
     for (const auto& texture : *symbol.frames) texture->markRebuildable();
   }
   return batch;
+}
+
+void AssetsManager::giveBackBudget(const std::vector<const Entry*>& members) {
+  // A group built again gives back what its earlier textures took.
+  for (const Entry* entry : members) {
+    auto spent = budgetSpent.find(entry->id);
+    if (spent == budgetSpent.end()) continue;
+    textureBudget.bytesLeft += spent->second;
+    budgetSpent.erase(spent);
+  }
 }
 
 void AssetsManager::install(Batch& batch) {
@@ -137,6 +150,12 @@ void AssetsManager::install(Batch& batch) {
       if (id == BG_START) textures.erase(id);
       continue;
     }
+    std::uint64_t bytes = 0;
+    for (const auto& texture : *batch.built[index].frames) {
+      if (texture) bytes += static_cast<std::uint64_t>(texture->width()) * static_cast<std::uint64_t>(texture->height()) *
+                            art::TextureBudget::BYTES_PER_PIXEL;
+    }
+    budgetSpent[id] = bytes;
     if (id == BG_START) {
       textures[id] = batch.built[index].frames->front();
     } else {
@@ -150,16 +169,18 @@ void AssetsManager::loadData(unsigned group) {
   if (members.empty()) return;
   if (group == LOAD_STAGE_GAME) loadBitmapFont();
   // One group alone is not held to the budget: it takes the scale the whole catalogue was given.
-  Batch batch = buildBatch(std::move(members), builtScale == 1 ? wantedScale : builtScale, 0);
+  giveBackBudget(members);
+  Batch batch = buildBatch(std::move(members), builtScale == 1 ? wantedScale : builtScale, 0, true);
   install(batch);
 }
 
 void AssetsManager::startLoading(const std::vector<unsigned>& groups) {
   std::vector<const Entry*> members = membersOf(groups);
+  giveBackBudget(members);
   const double scale = wantedScale;
   const std::size_t budget = budgetBytes;
   loading = std::async(std::launch::async, [this, members = std::move(members), scale, budget]() mutable {
-    return buildBatch(std::move(members), scale, budget);
+    return buildBatch(std::move(members), scale, budget, true);
   });
 }
 
@@ -203,7 +224,7 @@ void AssetsManager::rescaleInBackground(double windowScale) {
   wantedScale = windowScale;
   const std::size_t budget = budgetBytes;
   rescaling = std::async(std::launch::async, [this, members = std::move(members), windowScale, budget]() mutable {
-    return buildBatch(std::move(members), windowScale, budget);
+    return buildBatch(std::move(members), windowScale, budget, false);
   });
 }
 
@@ -270,4 +291,6 @@ void AssetsManager::unloadData() {
   textures = {};
   builtScale = 1;
   firstError.reset();
+  textureBudget.bytesLeft = TEXTURE_BUDGET_BYTES;
+  budgetSpent.clear();
 }

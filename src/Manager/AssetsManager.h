@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <future>
 #include <map>
 #include <optional>
@@ -136,6 +137,8 @@ class AssetsManager {
   const std::optional<art::ArtError>& loadError() const { return firstError; }
 
  private:
+  static constexpr std::uint64_t TEXTURE_BUDGET_BYTES = 256ull * 1024 * 1024;
+
   struct Batch {
     std::vector<const Entry*> members;
     std::vector<art::SymbolBuild> built;
@@ -145,7 +148,9 @@ class AssetsManager {
   ~AssetsManager();
   void loadBitmapFont();
   void record(art::ArtError error);
-  Batch buildBatch(std::vector<const Entry*> members, double scale, std::size_t budget) const;
+  // With countAgainstLimit the art is held to the limit on what any art may take (at scale 1).
+  Batch buildBatch(std::vector<const Entry*> members, double scale, std::size_t budget, bool countAgainstLimit);
+  void giveBackBudget(const std::vector<const Entry*>& members);
   void install(Batch& batch);
 
   double wantedScale = 1;
@@ -160,4 +165,8 @@ class AssetsManager {
   std::map<unsigned, display::TexturePtr> textures;
   std::map<unsigned, display::TextureVectorPtr> texturesVector;
   std::optional<art::ArtError> firstError;
+  // All of the game's textures at scale 1 take under 40 MiB; art that needs several times that is
+  // broken or hostile, and would fill the memory before the GPU ever saw it.
+  art::TextureBudget textureBudget{TEXTURE_BUDGET_BYTES};
+  std::map<unsigned, std::uint64_t> budgetSpent;
 };

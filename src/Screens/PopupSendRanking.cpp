@@ -158,7 +158,7 @@ void PopupSendRanking::sendScore() {
   }
   GameData& data = GameData::getInstance();
   data.userId = txtEmail->text();
-  data.userPass = txtPass->text();
+  data.passwordEntered(txtPass->text());
   data.userNick = txtNick->text();
   removeOverlay();
   // The owner takes this popup away in the callback: nothing of it is touched afterwards.

@@ -90,6 +90,8 @@ ScreenSelect::ScreenSelect(display::Container& root) : sp(root), self(std::make_
   MenuParts::onRelease(*btnBestScore, [this] { showBestScore(); });
   MenuParts::onRelease(*btnRanking, [this] { showRanking(); });
   bgImage->addEnterFrame([this] { watchSend(); });
+  // A session on defaults because another program held the save file says so once, on the hub.
+  if (data.takeStoreLockedNotice()) loadRankingDone(false, GameData::MSG_STORE_LOCKED);
 }
 
 ScreenSelect::~ScreenSelect() = default;
@@ -214,9 +216,10 @@ void ScreenSelect::showRanking() {
     requestRanking();
     return;
   }
+  // A password still on its way from protected storage counts as there: the send waits for it.
   const bool completeAccount = TextLength::units16(data.userId) >= COMPLETE_ACCOUNT_LENGTH &&
                                TextLength::units16(data.userNick) >= COMPLETE_ACCOUNT_LENGTH &&
-                               TextLength::units16(data.userPass) >= COMPLETE_ACCOUNT_LENGTH;
+                               (!data.accountKnown() || TextLength::units16(data.userPass) >= COMPLETE_ACCOUNT_LENGTH);
   if (completeAccount) {
     sendBestScore();
   } else if (data.getScore(0).score > 0) {

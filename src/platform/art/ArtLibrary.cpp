@@ -101,6 +101,27 @@ std::vector<SymbolBuild> ArtLibrary::build(const std::vector<SymbolRequest>& req
     }
   });
 
+  // The memory the textures will take is known from the documents: art that would pass the budget is
+  // refused before any of it is drawn, naming the frame where it would.
+  if (TextureBudget* budget = options.limit) {
+    for (Symbol& symbol : symbols) {
+      if (!symbol.document) continue;
+      std::uint64_t needed = 0;
+      for (std::size_t frame = 1; frame <= symbol.document->frameCount(); ++frame) {
+        const FrameSize& size = symbol.document->frame(frame);
+        needed += static_cast<std::uint64_t>(size.pixelWidth()) * static_cast<std::uint64_t>(size.pixelHeight()) *
+                  TextureBudget::BYTES_PER_PIXEL;
+        if (needed > budget->bytesLeft) {
+          symbol.error = ArtDocument::frameId(frame) + " passes the texture budget: the art's textures would take more than " +
+                         std::to_string(budget->bytesLeft / (1024 * 1024)) + " MiB left of it at scale 1";
+          symbol.document.reset();
+          break;
+        }
+      }
+      if (symbol.document) budget->bytesLeft -= needed;
+    }
+  }
+
   std::vector<FrameSize> sizes;
   for (const Symbol& symbol : symbols) {
     if (!symbol.document) continue;

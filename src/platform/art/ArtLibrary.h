@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -16,6 +17,13 @@ struct SymbolRequest {
   std::size_t minimumFrames = 1;
 };
 
+// What the textures of the art may take in memory, shared by the builds that draw into it: a build
+// that would pass it stops before drawing anything of the symbol.
+struct TextureBudget {
+  static constexpr std::uint64_t BYTES_PER_PIXEL = 4;
+  std::uint64_t bytesLeft = 0;
+};
+
 // A built symbol: one texture per frame in frame order, or nothing and the reason.
 struct SymbolBuild {
   display::TextureVectorPtr frames;
@@ -23,11 +31,13 @@ struct SymbolBuild {
 };
 
 // How a build rasterises: `scale` pixels per design unit, lowered so the pixels of the whole build
-// stay within `budgetBytes` (0: no budget); `trim` cuts fully transparent borders away.
+// stay within `budgetBytes` (0: no budget); `trim` cuts fully transparent borders away. Art that would
+// pass `limit` even at scale 1 is refused outright (broken or hostile art).
 struct BuildOptions {
   double scale = 1;
   std::size_t budgetBytes = 0;
   bool trim = false;
+  TextureBudget* limit = nullptr;
 };
 
 // The game's art library: one SVG file per symbol in one folder (<folder>/<symbol>.svg), turned into
@@ -46,7 +56,11 @@ class ArtLibrary {
   std::filesystem::path fileOf(const std::string& symbol) const;
 
   // Every requested symbol, in request order; one that fails has no frames and carries its error.
-  std::vector<SymbolBuild> build(const std::vector<SymbolRequest>& requests) const { return build(requests, {}); }
+  std::vector<SymbolBuild> build(const std::vector<SymbolRequest>& requests) const { return build(requests, BuildOptions{}); }
+  // With a limit, each symbol's frames at scale 1 are counted against it first, in request order.
+  std::vector<SymbolBuild> build(const std::vector<SymbolRequest>& requests, TextureBudget* limit) const {
+    return build(requests, BuildOptions{1, 0, false, limit});
+  }
   SymbolBuild build(const SymbolRequest& request) const;
   // The same at a render scale; usedScale (if given) receives the scale the budget left.
   std::vector<SymbolBuild> build(const std::vector<SymbolRequest>& requests, const BuildOptions& options,
