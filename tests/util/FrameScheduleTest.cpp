@@ -37,7 +37,9 @@ TEST(FixedPresentSchedule, AlphaGrowsByTheSameAmountEachFrame) {
     for (int presented = 0; presented < 500; ++presented) {
       auto frame = schedule.next();
       const double position = static_cast<double>(frame.stepsBefore) + frame.alpha;
-      if (previous >= 0) EXPECT_NEAR(position - previous, 30.0 / hz, 1e-9) << hz << " frame " << presented;
+      if (previous >= 0) {
+        EXPECT_NEAR(position - previous, 30.0 / hz, 1e-9) << hz << " frame " << presented;
+      }
       EXPECT_LE(frame.stepsBefore - previousSteps, 1u);
       previous = position;
       previousSteps = frame.stepsBefore;

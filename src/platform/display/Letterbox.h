@@ -1,6 +1,7 @@
 #pragma once
 #include <optional>
 
+#include "platform/display/Canvas.h"
 #include "platform/display/Geometry.h"
 
 namespace display {
@@ -10,8 +11,8 @@ namespace display {
 // all go through this one transform, so what is seen is what is hit.
 class Letterbox {
  public:
-  static constexpr int DESIGN_WIDTH = 800;
-  static constexpr int DESIGN_HEIGHT = 480;
+  static constexpr int DESIGN_WIDTH = Canvas::WIDTH;
+  static constexpr int DESIGN_HEIGHT = Canvas::HEIGHT;
 
   Letterbox() : Letterbox(DESIGN_WIDTH, DESIGN_HEIGHT) {}
   // A size that is not positive (a minimised window) counts as 1 pixel, so the scale is never 0.
