@@ -72,8 +72,9 @@ class Application {
   void deliverEditKey(const platform::InputEvent& event);
   void writeTrace(std::uint64_t frame);
   void settleScreens();
-  void touchAtStage(display::TouchPhase phase, float x, float y);
+  void touchAtStage(display::TouchPhase phase, float x, float y, display::PointerId pointer);
   void followTextFocus();
+  void followScreenSaver();
   void writeRunCost() const;
 
   automation::CommandLine options;
