@@ -46,7 +46,14 @@ export async function startService(serverBinary, webRoot) {
   const dataDir = mkdtempSync(join(tmpdir(), 'quib-web-service-'));
   const child = spawn(serverBinary, ['--listen', '127.0.0.1:0', '--db', join(dataDir, 'ranking.sqlite3'),
     '--web-root', webRoot, '--hash-cost', 'interactive'], { stdio: ['ignore', 'ignore', 'pipe'] });
-  const [, port] = await lineMatching(child.stderr, /:(\d+) with database/, 'the service to listen');
+  let port;
+  try {
+    [, port] = await lineMatching(child.stderr, /:(\d+) with database/, 'the service to listen');
+  } catch (error) {
+    child.kill('SIGKILL');  // a service that never said where it listens is not left running
+    removeFolder(dataDir);
+    throw error;
+  }
   child.stderr.resume();
   return {
     origin: `http://127.0.0.1:${port}`,
@@ -108,7 +115,14 @@ export async function launchBrowser({ profile } = {}) {
   const child = spawn('chromium', ['--headless=new', '--no-sandbox', '--use-angle=swiftshader',
     '--enable-unsafe-swiftshader', '--no-first-run', '--no-default-browser-check', '--remote-debugging-port=0',
     `--user-data-dir=${profileDir}`, 'about:blank'], { stdio: ['ignore', 'ignore', 'pipe'] });
-  const [, browserUrl] = await lineMatching(child.stderr, /DevTools listening on (ws:\/\/\S+)/, 'chromium to start');
+  let browserUrl;
+  try {
+    [, browserUrl] = await lineMatching(child.stderr, /DevTools listening on (ws:\/\/\S+)/, 'chromium to start');
+  } catch (error) {
+    child.kill('SIGKILL');
+    if (!profile) removeFolder(profileDir);
+    throw error;
+  }
   child.stderr.resume();
   const port = new URL(browserUrl).port;
   const targets = await within(fetch(`http://127.0.0.1:${port}/json/list`).then((r) => r.json()), 'the page list');
