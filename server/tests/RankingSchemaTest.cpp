@@ -3,6 +3,8 @@
 #include <thread>
 
 #include "FieldRules.h"
+#include "PostgresRankingStore.h"
+#include "SqliteRankingStore.h"
 #include "TestSupport.h"
 
 namespace ranking {
@@ -21,7 +23,8 @@ class RankingSchemaTest : public test::BackendTest {
                                          : "INSERT INTO schema_version (version) VALUES (99)";
   }
   std::string currentVersion() const {
-    return std::to_string(GetParam() == Backend::SQLITE ? 2 : 1);
+    return std::to_string(GetParam() == Backend::SQLITE ? SqliteRankingStore::SCHEMA_VERSION
+                                                        : PostgresRankingStore::SCHEMA_VERSION);
   }
 };
 
@@ -68,7 +71,7 @@ TEST_P(RankingSchemaTest, InstancesStartingAtOnceOnAnEmptyDatabaseAllComeUp) {
   for (const auto& failure : failures) EXPECT_EQ(failure, "");
   EXPECT_EQ(fresh.scalar(versionQuery()), currentVersion());
   if (GetParam() == Backend::POSTGRES) {
-    EXPECT_EQ(fresh.scalar("SELECT count(*) FROM schema_version"), "1") << "each step applied once";
+    EXPECT_EQ(fresh.scalar("SELECT count(*) FROM schema_version"), currentVersion()) << "each step applied once";
   }
 }
 

@@ -180,13 +180,22 @@ class CountingStore final : public RankingStore {
     ++calls;
     return inner.findPasswordHash(email);
   }
-  SaveResult saveScore(const ScoreRecord& record, const std::string& passwordHash) override {
+  using RankingStore::saveScore;
+  SaveResult saveScore(const ScoreRecord& record, const std::string& passwordHash, AccountRow& saved) override {
     ++calls;
-    return inner.saveScore(record, passwordHash);
+    return inner.saveScore(record, passwordHash, saved);
   }
   Board board(std::size_t topCount, const std::string& viewerEmail) override {
     ++calls;
     return inner.board(topCount, viewerEmail);
+  }
+  void forEachAccount(const std::function<void(const AccountRow&)>& visit) override {
+    ++calls;
+    inner.forEachAccount(visit);
+  }
+  std::uint64_t importAccounts(const std::vector<AccountRow>& rows) override {
+    ++calls;
+    return inner.importAccounts(rows);
   }
   std::atomic<int> calls{0};
 
@@ -226,12 +235,15 @@ class ClaimingStore final : public RankingStore {
     }
     return found;
   }
-  SaveResult saveScore(const ScoreRecord& record, const std::string& passwordHash) override {
-    return inner.saveScore(record, passwordHash);
+  using RankingStore::saveScore;
+  SaveResult saveScore(const ScoreRecord& record, const std::string& passwordHash, AccountRow& saved) override {
+    return inner.saveScore(record, passwordHash, saved);
   }
   Board board(std::size_t topCount, const std::string& viewerEmail) override {
     return inner.board(topCount, viewerEmail);
   }
+  void forEachAccount(const std::function<void(const AccountRow&)>& visit) override { inner.forEachAccount(visit); }
+  std::uint64_t importAccounts(const std::vector<AccountRow>& rows) override { return inner.importAccounts(rows); }
 
  private:
   RankingStore& inner;

@@ -95,6 +95,8 @@ int RankingHttpServer::httpStatusOf(RankingReply::Outcome outcome) {
       return 429;
     case RankingReply::Outcome::INVALID:
       return 400;
+    case RankingReply::Outcome::BUSY:
+      return 503;
     case RankingReply::Outcome::FAILED:
       break;
   }

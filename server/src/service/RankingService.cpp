@@ -48,6 +48,8 @@ RankingReply RankingService::answer(const platform::FormFields& fields) {
   try {
     if (const auto* sending = std::get_if<SendRanking>(&*parsed.request)) return send(*sending);
     return fetch(std::get<RequestRanking>(*parsed.request));
+  } catch (const BusyError& error) {
+    return RankingReply::only(RankingReply::Outcome::BUSY, error.what());
   } catch (const std::exception& error) {
     return RankingReply::only(RankingReply::Outcome::FAILED, error.what());
   }

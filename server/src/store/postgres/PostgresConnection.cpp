@@ -3,6 +3,7 @@
 #include <libpq-fe.h>
 
 #include <charconv>
+#include <optional>
 #include <vector>
 
 #include "RankingStore.h"
@@ -109,6 +110,39 @@ PostgresResult PostgresConnection::runOnce(const char* sql, std::initializer_lis
   return checked(PQexecParams(handle.get(), sql, static_cast<int>(parameters.size()), nullptr, values.data(),
                               nullptr, nullptr, 0),
                  "statement");
+}
+
+void PostgresConnection::beginCopy(const char* sql) {
+  PGresult* started = PQexec(handle.get(), sql);
+  const bool copying = started && PQresultStatus(started) == PGRES_COPY_IN;
+  if (copying) {
+    PQclear(started);
+    return;
+  }
+  checked(started, "COPY");
+  throw StoreError("PostgreSQL: COPY did not start");
+}
+
+void PostgresConnection::putCopyData(std::string_view data) {
+  if (PQputCopyData(handle.get(), data.data(), static_cast<int>(data.size())) != 1) {
+    throw StoreError("PostgreSQL: COPY: " + oneLine(PQerrorMessage(handle.get())));
+  }
+}
+
+void PostgresConnection::endCopy() {
+  if (PQputCopyEnd(handle.get(), nullptr) != 1) {
+    throw StoreError("PostgreSQL: COPY: " + oneLine(PQerrorMessage(handle.get())));
+  }
+  // The verdict, then the end of results; the statement's outcome decides.
+  std::optional<StoreError> failure;
+  while (PGresult* result = PQgetResult(handle.get())) {
+    try {
+      checked(result, "COPY");
+    } catch (const StoreError& error) {
+      if (!failure) failure = error;
+    }
+  }
+  if (failure) throw *failure;
 }
 
 bool PostgresConnection::reusable() const {

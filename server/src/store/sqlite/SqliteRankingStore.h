@@ -19,8 +19,11 @@ class SqliteRankingStore final : public RankingStore {
   explicit SqliteRankingStore(SqliteConnectionPool& connections);
 
   std::optional<std::string> findPasswordHash(const std::string& email) override;
-  SaveResult saveScore(const ScoreRecord& record, const std::string& passwordHash) override;
+  using RankingStore::saveScore;
+  SaveResult saveScore(const ScoreRecord& record, const std::string& passwordHash, AccountRow& saved) override;
   Board board(std::size_t topCount, const std::string& viewerEmail) override;
+  void forEachAccount(const std::function<void(const AccountRow&)>& visit) override;
+  std::uint64_t importAccounts(const std::vector<AccountRow>& rows) override;
 
  private:
   using Lease = SqliteConnectionPool::Lease;
