@@ -273,8 +273,7 @@ TEST(RankingHttpsServerTest, ServesHttpsWithTheGivenCertificate) {
                std::runtime_error);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, RankingHttpServerTest,
-                         ::testing::Values(test::Backend::SQLITE, test::Backend::POSTGRES), test::backendName);
+INSTANTIATE_TEST_SUITE_P(Backends, RankingHttpServerTest, test::allBackends(), test::backendName);
 
 }  // namespace
 }  // namespace ranking

@@ -272,10 +272,8 @@ TEST_P(RankingServiceTest, NicksAndAddressesAreDataNotSql) {
   EXPECT_EQ(board("o'brien@example.com"), (std::vector<ShownRow>{{nick, "77", "0", "1"}}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, RankingServiceTest, ::testing::Values(test::Backend::SQLITE, test::Backend::POSTGRES),
-                         test::backendName);
-INSTANTIATE_TEST_SUITE_P(Backends, OwnRowTest, ::testing::Values(test::Backend::SQLITE, test::Backend::POSTGRES),
-                         test::backendName);
+INSTANTIATE_TEST_SUITE_P(Backends, RankingServiceTest, test::allBackends(), test::backendName);
+INSTANTIATE_TEST_SUITE_P(Backends, OwnRowTest, test::allBackends(), test::backendName);
 
 }  // namespace
 }  // namespace ranking

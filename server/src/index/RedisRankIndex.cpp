@@ -103,6 +103,10 @@ class FallbackSlot {
 RedisRankIndex::RedisRankIndex(RedisAddress address, unsigned fallbackLimit, RankingStore& source,
                                std::function<std::string()> epochOf, std::ostream& log)
     : address(std::move(address)),
+      boardKey("{" + this->address.prefix + "}:board"),
+      accountsKey("{" + this->address.prefix + "}:accounts"),
+      epochKey("{" + this->address.prefix + "}:epoch"),
+      rebuildLockKey("{" + this->address.prefix + "}:rebuilding"),
       fallbackLimit(fallbackLimit),
       source(source),
       epochOf(std::move(epochOf)),
@@ -201,7 +205,7 @@ void RedisRankIndex::applyBatch(RedisConnection& redis, const std::vector<Accoun
     texts.push_back(std::to_string(-static_cast<long long>(row.score)));
   }
   const std::vector<std::string_view> arguments(texts.begin(), texts.end());
-  redis.script(APPLY_ROWS, {BOARD_KEY, ACCOUNTS_KEY}, arguments);
+  redis.script(APPLY_ROWS, {boardKey, accountsKey}, arguments);
 }
 
 Board RedisRankIndex::board(std::size_t topCount, const std::string& viewerEmail) {
@@ -211,7 +215,7 @@ Board RedisRankIndex::board(std::size_t topCount, const std::string& viewerEmail
       const std::string count = std::to_string(topCount);
       Lease redis(*this);
       const RedisValue answer =
-          (*redis).script(FETCH_BOARD, {BOARD_KEY, ACCOUNTS_KEY, EPOCH_KEY}, {count, viewerEmail, expected});
+          (*redis).script(FETCH_BOARD, {boardKey, accountsKey, epochKey}, {count, viewerEmail, expected});
       if (answer.kind == RedisValue::Kind::ARRAY && !answer.elements.empty()) {
         Board board;
         const auto& top = answer.elements[0].elements;
@@ -267,7 +271,7 @@ bool RedisRankIndex::catchUp() {
   try {
     Lease redis(*this);
     const std::string wanted = epochOf();
-    const RedisValue held = (*redis).command({"GET", EPOCH_KEY});
+    const RedisValue held = (*redis).command({"GET", epochKey});
     std::uint64_t rows = 0;
     if (held.kind != RedisValue::Kind::TEXT || held.text != wanted) {
       caughtUp = rebuild(*redis, wanted);
@@ -296,16 +300,16 @@ bool RedisRankIndex::rebuild(RedisConnection& redis, const std::string& wanted) 
   std::random_device random;
   const std::string claim = std::to_string(random()) + "-" + std::to_string(random());
   const std::string life = std::to_string(std::chrono::milliseconds(REBUILD_LOCK_LIFE).count());
-  const RedisValue taken = redis.command({"SET", REBUILD_LOCK_KEY, claim, "NX", "PX", life});
+  const RedisValue taken = redis.command({"SET", rebuildLockKey, claim, "NX", "PX", life});
   if (taken.kind != RedisValue::Kind::STATUS) return false;  // another instance is at it
   say("ranking-server: rebuilding the rank index at " + address.shown() + " from the database");
   // The epoch goes first, so every instance stops reading the board while it is incomplete.
-  redis.command({"DEL", EPOCH_KEY});
-  redis.command({"DEL", BOARD_KEY, ACCOUNTS_KEY});
+  redis.command({"DEL", epochKey});
+  redis.command({"DEL", boardKey, accountsKey});
   std::uint64_t rows = 0;
   copyAll(redis, rows);
-  redis.command({"SET", EPOCH_KEY, wanted});
-  redis.script(RELEASE_LOCK, {REBUILD_LOCK_KEY}, {claim});
+  redis.command({"SET", epochKey, wanted});
+  redis.script(RELEASE_LOCK, {rebuildLockKey}, {claim});
   say("ranking-server: the rank index holds " + std::to_string(rows) + " accounts");
   return true;
 }
@@ -318,7 +322,7 @@ void RedisRankIndex::copyAll(RedisConnection& redis, std::uint64_t& rows) {
     applyBatch(redis, batch);
     rows += batch.size();
     batch.clear();
-    redis.command({"PEXPIRE", REBUILD_LOCK_KEY, life});
+    redis.command({"PEXPIRE", rebuildLockKey, life});
   };
   source.forEachAccount([&](const AccountRow& row) {
     batch.push_back(row);

@@ -32,10 +32,6 @@ class RedisRankIndex final : public RankIndex {
   static constexpr std::chrono::milliseconds RETRY_PAUSE{250};
   static constexpr std::chrono::seconds EPOCH_CHECK_PAUSE{2};
   static constexpr std::chrono::milliseconds REBUILD_LOCK_LIFE{60000};
-  static constexpr const char* BOARD_KEY = "{quib-ranking}:board";
-  static constexpr const char* ACCOUNTS_KEY = "{quib-ranking}:accounts";
-  static constexpr const char* EPOCH_KEY = "{quib-ranking}:epoch";
-  static constexpr const char* REBUILD_LOCK_KEY = "{quib-ranking}:rebuilding";
 
   // Brings Redis up to date before it returns (or, when Redis cannot be reached, starts on the
   // fallback and goes on trying). `epochOf` reads the source's current epoch.
@@ -68,6 +64,9 @@ class RedisRankIndex final : public RankIndex {
   std::string currentEpoch() const;
 
   RedisAddress address;
+  // The keys, under the address's prefix; in braces, so a cluster keeps them in one slot for the
+  // scripts that use them together.
+  std::string boardKey, accountsKey, epochKey, rebuildLockKey;
   unsigned fallbackLimit;
   RankingStore& source;
   std::function<std::string()> epochOf;

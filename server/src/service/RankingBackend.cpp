@@ -21,7 +21,8 @@ RankingBackend::RankingBackend(const std::string& location, AttemptLimiter::Cloc
     PostgresRankingStore& postgresStore = *postgres;
     rankingStore = std::move(postgres);
     attemptLimiter = std::make_unique<PostgresAttemptLimiter>(*postgresConnections, std::move(clock));
-    if (!index.redisUrl.empty()) {
+    if (!index.withIndex) {
+    } else if (!index.redisUrl.empty()) {
       std::string error;
       auto address = RedisAddress::parse(index.redisUrl, error);
       if (!address) throw StoreError(error);
@@ -45,8 +46,10 @@ RankingBackend::RankingBackend(const std::string& location, AttemptLimiter::Cloc
     shown = location;
     rankingStore = std::make_unique<SqliteRankingStore>(*sqliteConnections);
     attemptLimiter = std::make_unique<SqliteAttemptLimiter>(*sqliteConnections, std::move(clock));
-    rankIndex = std::make_unique<MemoryRankIndex>(*rankingStore);
-    indexedStore = std::make_unique<IndexedRankingStore>(*rankingStore, *rankIndex, true);
+    if (index.withIndex) {
+      rankIndex = std::make_unique<MemoryRankIndex>(*rankingStore);
+      indexedStore = std::make_unique<IndexedRankingStore>(*rankingStore, *rankIndex, true);
+    }
   }
 }
 

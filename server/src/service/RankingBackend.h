@@ -22,6 +22,7 @@ struct IndexSettings {
   std::string redisUrl;  // empty: no Redis
   std::string redisPassword;
   unsigned fallbackLimit = 4;  // fetches answered by PostgreSQL at once while Redis is unusable
+  bool withIndex = true;       // false for tools that only read or load the database
 };
 
 // The leaderboard's database as --db names it: a postgresql:// (or postgres://) URI is a
@@ -45,6 +46,10 @@ class RankingBackend {
 
   // Saves go to the database and then the index; fetches come from the index where there is one.
   RankingStore& store() { return indexedStore ? *indexedStore : *rankingStore; }
+  // The rank index, or nothing where the database counts each fetch.
+  RankIndex* index() { return rankIndex.get(); }
+  // The database alone, bypassing any index.
+  RankingStore& database() { return *rankingStore; }
   AttemptLimiter& limiter() { return *attemptLimiter; }
   // The location fit for a log: an SQLite path as given, a URI without its password.
   const std::string& shownLocation() const { return shown; }

@@ -10,6 +10,9 @@ namespace ranking {
 
 // The command line of ranking-server.
 struct ServerOptions {
+  // `ranking-server` serves; `ranking-server export|import` copies the board out or in.
+  enum class Command { SERVE, EXPORT, IMPORT };
+
   static constexpr std::string_view DEFAULT_HOST = "127.0.0.1";
   static constexpr int DEFAULT_PORT = 8765;
   static constexpr std::string_view DEFAULT_DATABASE = "ranking.sqlite3";
@@ -22,6 +25,12 @@ struct ServerOptions {
   PasswordHasher::Cost hashCost = PasswordHasher::Cost::MODERATE;
   unsigned parallelHashes = PasswordHasher::DEFAULT_PARALLEL_HASHES;
   bool helpWanted = false;
+  Command command = Command::SERVE;
+  std::string exportFile;  // export --out FILE; empty: standard output
+  std::string redisUrl;    // scale mode: the shared rank index
+  std::string redisPasswordFile;
+  unsigned fallbackFetches = 4;  // fetches at once from PostgreSQL while Redis is unusable
+  static constexpr unsigned MAX_FALLBACK_FETCHES = 1024;
 
   struct Parsed;
   static Parsed parse(const std::vector<std::string_view>& arguments);

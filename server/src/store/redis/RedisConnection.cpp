@@ -47,6 +47,41 @@ RedisValue valueOf(const redisReply* reply) {
 
 }  // namespace
 
+namespace {
+
+// "db=N" and "prefix=NAME", joined by "&".
+bool takeQuery(std::string_view query, bool allowDatabase, RedisAddress& address, std::string& error) {
+  while (!query.empty()) {
+    const std::size_t amp = query.find('&');
+    const std::string_view parameter = query.substr(0, amp);
+    query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
+    if (allowDatabase && parameter.starts_with("db=")) {
+      const auto db = number(parameter.substr(3));
+      if (!db) {
+        error = "--redis: db= wants a number";
+        return false;
+      }
+      address.database = *db;
+    } else if (parameter.starts_with("prefix=")) {
+      const std::string_view prefix = parameter.substr(7);
+      const bool plain = !prefix.empty() && prefix.size() <= RedisAddress::MAX_PREFIX_LENGTH &&
+                         prefix.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-") ==
+                             std::string_view::npos;
+      if (!plain) {
+        error = "--redis: prefix= wants 1 to 64 letters, digits, '-' or '_'";
+        return false;
+      }
+      address.prefix = prefix;
+    } else {
+      error = "--redis: unknown parameter " + std::string(parameter);
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 std::optional<RedisAddress> RedisAddress::parse(std::string_view url, std::string& error) {
   RedisAddress address;
   static constexpr std::string_view TCP = "redis://";
@@ -54,13 +89,7 @@ std::optional<RedisAddress> RedisAddress::parse(std::string_view url, std::strin
   if (url.starts_with(UNIX)) {
     std::string_view rest = url.substr(UNIX.size());
     if (const std::size_t query = rest.find('?'); query != std::string_view::npos) {
-      const std::string_view parameter = rest.substr(query + 1);
-      const auto db = parameter.starts_with("db=") ? number(parameter.substr(3)) : std::nullopt;
-      if (!db) {
-        error = "--redis unix:PATH takes only ?db=N";
-        return std::nullopt;
-      }
-      address.database = *db;
+      if (!takeQuery(rest.substr(query + 1), true, address, error)) return std::nullopt;
       rest = rest.substr(0, query);
     }
     if (rest.starts_with("//")) rest.remove_prefix(2);
@@ -76,6 +105,10 @@ std::optional<RedisAddress> RedisAddress::parse(std::string_view url, std::strin
     return std::nullopt;
   }
   std::string_view rest = url.substr(TCP.size());
+  if (const std::size_t query = rest.find('?'); query != std::string_view::npos) {
+    if (!takeQuery(rest.substr(query + 1), false, address, error)) return std::nullopt;
+    rest = rest.substr(0, query);
+  }
   const std::size_t slash = rest.find('/');
   std::string_view authority = rest.substr(0, slash);
   if (authority.find('@') != std::string_view::npos) {
@@ -125,10 +158,15 @@ std::optional<RedisAddress> RedisAddress::parse(std::string_view url, std::strin
 }
 
 std::string RedisAddress::shown() const {
-  if (!socketPath.empty()) return "unix:" + socketPath + (database ? "?db=" + std::to_string(database) : "");
+  const std::string keys = prefix == DEFAULT_PREFIX ? "" : "prefix=" + prefix;
+  if (!socketPath.empty()) {
+    std::string query = database ? "db=" + std::to_string(database) : "";
+    if (!keys.empty()) query += (query.empty() ? "" : "&") + keys;
+    return "unix:" + socketPath + (query.empty() ? "" : "?" + query);
+  }
   const bool ipv6 = host.find(':') != std::string::npos;
   return "redis://" + (ipv6 ? "[" + host + "]" : host) + ":" + std::to_string(port) +
-         (database ? "/" + std::to_string(database) : "");
+         (database ? "/" + std::to_string(database) : "") + (keys.empty() ? "" : "?" + keys);
 }
 
 void RedisConnection::Freer::operator()(redisContext* connection) const { redisFree(connection); }

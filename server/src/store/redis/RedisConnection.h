@@ -13,15 +13,19 @@ struct redisReply;
 
 namespace ranking {
 
-// Where Redis is, as --redis names it: redis://HOST[:PORT][/DB] or unix:PATH[?db=N]. A URL never
-// carries the password: it comes from REDIS_PASSWORD or a file.
+// Where Redis is, as --redis names it: redis://HOST[:PORT][/DB][?prefix=NAME] or
+// unix:PATH[?db=N][&prefix=NAME]. A URL never carries the password: it comes from REDIS_PASSWORD
+// or a file. `prefix` names the keys, so several boards can share one Redis.
 struct RedisAddress {
   static constexpr int DEFAULT_PORT = 6379;
+  static constexpr std::string_view DEFAULT_PREFIX = "quib-ranking";
+  static constexpr std::size_t MAX_PREFIX_LENGTH = 64;
 
   std::string host;
   int port = DEFAULT_PORT;
   std::string socketPath;  // set for unix:
   int database = 0;
+  std::string prefix{DEFAULT_PREFIX};
   std::string password;  // never shown
 
   // Nothing, with `error` set to one line, when the text is not such a URL.
