@@ -19,6 +19,7 @@
 #include "BoardCsv.h"
 #include "InstanceLock.h"
 #include "PasswordHasher.h"
+#include "PostgresConnectionPool.h"
 #include "RankingBackend.h"
 #include "RankingHttpServer.h"
 #include "RankingService.h"
@@ -165,6 +166,14 @@ int main(int argc, char** argv) {
   if (parsed.options->helpWanted) {
     std::cout << ranking::ServerOptions::usage();
     return 0;
+  }
+  if (ranking::RankingBackend::isPostgres(parsed.options->database) &&
+      ranking::PostgresConnectionPool::carriesPassword(parsed.options->database)) {
+    // Every user of the machine can read a command line.
+    std::cerr << "ranking-server: --db takes no password in the URI; set PGPASSWORD or put it in ~/.pgpass "
+                 "(or the file PGPASSFILE names)"
+              << std::endl;
+    return EXIT_USAGE;
   }
   try {
     switch (parsed.options->command) {

@@ -131,15 +131,20 @@ TEST(RankingServerProcessTest, UnusableDatabaseEndsWithAMessage) {
 
 TEST(RankingServerProcessTest, UnusablePostgresUrisEndWithAMessageThatHoldsNoPassword) {
   const std::string password = "Walrus-Copper-2291";
-  const std::vector<std::string> uris{
-      "postgresql://player:" + password + "%zz@127.0.0.1/board",          // not a valid escape
-      "postgresql://player:" + password + "@127.0.0.1:1/board",           // nobody listens there
-      "postgres://player@127.0.0.1:1/board?password=" + password,         // the password as a parameter
-      "postgresql://player:" + password + "@127.0.0.1/board?nonsense=1",  // unknown parameter
+  struct Case {
+    std::string uri;
+    int status;  // 2: refused as given, since a command line must not carry the password
   };
-  for (const auto& uri : uris) {
+  const std::vector<Case> uris{
+      {"postgresql://player:" + password + "%zz@127.0.0.1/board", 1},           // not a valid escape
+      {"postgresql://player:" + password + "@127.0.0.1:1/board", 2},            // a password in the URI
+      {"postgres://player@127.0.0.1:1/board?password=" + password, 2},          // the password as a parameter
+      {"postgresql://player:" + password + "@127.0.0.1/board?nonsense=1", 1},   // unknown parameter
+      {"postgresql://player@127.0.0.1:1/board", 1},                             // nobody listens there
+  };
+  for (const auto& [uri, status] : uris) {
     ServerProcess server({"--listen", "127.0.0.1:0", "--db", uri});
-    EXPECT_EQ(server.waitForExit(), 1) << uri;
+    EXPECT_EQ(server.waitForExit(), status) << uri;
     server.waitForLine(std::regex("$^"));
     ASSERT_FALSE(server.seenLines().empty()) << uri;
     EXPECT_EQ(server.seenLines().back().rfind("ranking-server: ", 0), 0u) << server.seenLines().back();
@@ -155,9 +160,11 @@ class TwoInstancesTest : public ::testing::Test {
   void SetUp() override {
     if (const auto reason = test::unavailable(test::Backend::POSTGRES)) GTEST_SKIP() << *reason;
     database.emplace();
+    // The password travels as libpq reads it from the environment, never on the command line.
+    setenv("PGPASSWORD", database->password().c_str(), 1);
     for (int instance = 0; instance < INSTANCES; ++instance) {
       servers.push_back(std::make_unique<ServerProcess>(std::vector<std::string>{
-          "--listen", "127.0.0.1:0", "--db", database->uri(), "--hash-cost", "interactive"}));
+          "--listen", "127.0.0.1:0", "--db", database->uriWithoutPassword(), "--hash-cost", "interactive"}));
     }
     for (auto& server : servers) {
       const auto listening = server->waitForLine(std::regex(R"(listening on http://127\.0\.0\.1:(\d+) with database (.*))"));
@@ -166,6 +173,8 @@ class TwoInstancesTest : public ::testing::Test {
       shownDatabases.push_back((*listening)[2]);
     }
   }
+
+  void TearDown() override { unsetenv("PGPASSWORD"); }
 
   httplib::Client client(int instance) const {
     httplib::Client connection("127.0.0.1", ports[static_cast<std::size_t>(instance)]);
@@ -246,10 +255,7 @@ TEST_F(TwoInstancesTest, TheAttemptLimitHoldsAcrossInstances) {
 }
 
 TEST_F(TwoInstancesTest, TheLogNamesTheDatabaseButNeverItsPassword) {
-  const std::string uri = database->uri();
-  const std::size_t userStart = uri.find("://") + 3;
-  const std::size_t passwordStart = uri.find(':', userStart) + 1;
-  const std::string password = uri.substr(passwordStart, uri.find('@') - passwordStart);
+  const std::string password = database->password();
   ASSERT_FALSE(password.empty()) << "the test server is reached with a password";
   auto connection = client(0);
   post(connection, test::sendFields("runner@example.com", "secret", "Runner", 10));

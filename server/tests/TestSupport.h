@@ -131,6 +131,21 @@ class PostgresTestDatabase {
 
   const std::string& uri() const { return databaseUri; }
   const std::string& databaseName() const { return name; }
+  // The URI without its password, and the password, for a command line and PGPASSWORD.
+  std::string uriWithoutPassword() const {
+    const std::size_t userStart = databaseUri.find("://") + 3;
+    const std::size_t at = databaseUri.find('@');
+    const std::size_t colon = databaseUri.find(':', userStart);
+    if (at == std::string::npos || colon == std::string::npos || colon > at) return databaseUri;
+    return databaseUri.substr(0, colon) + databaseUri.substr(at);
+  }
+  std::string password() const {
+    const std::size_t userStart = databaseUri.find("://") + 3;
+    const std::size_t at = databaseUri.find('@');
+    const std::size_t colon = databaseUri.find(':', userStart);
+    if (at == std::string::npos || colon == std::string::npos || colon > at) return {};
+    return databaseUri.substr(colon + 1, at - colon - 1);
+  }
 
   PostgresResult query(const std::string& sql) const { return PostgresConnection(databaseUri).runOnce(sql.c_str()); }
 

@@ -61,6 +61,11 @@ bool PostgresConnectionPool::isUri(std::string_view location) {
   return false;
 }
 
+bool PostgresConnectionPool::carriesPassword(const std::string& uri) {
+  const auto values = parsedConnectionString(uri);
+  return values && values->contains("password");
+}
+
 std::string PostgresConnectionPool::shownFormOf(const std::string& uri) {
   const auto values = parsedConnectionString(uri);
   if (!values) return "postgresql://(invalid)";
