@@ -152,19 +152,26 @@ TEST(RankingServerProcessTest, UnusablePostgresUrisEndWithAMessageThatHoldsNoPas
   }
 }
 
-// Two ranking-server processes on one PostgreSQL database, as behind a load balancer.
-class TwoInstancesTest : public ::testing::Test {
+// Two ranking-server processes on one PostgreSQL database, as behind a load balancer; with the
+// rank index in Redis shared by both, or without.
+class TwoInstancesTest : public ::testing::TestWithParam<test::Backend> {
  protected:
   static constexpr int INSTANCES = 2;
 
   void SetUp() override {
-    if (const auto reason = test::unavailable(test::Backend::POSTGRES)) GTEST_SKIP() << *reason;
+    if (const auto reason = test::unavailable(GetParam())) GTEST_SKIP() << *reason;
     database.emplace();
-    // The password travels as libpq reads it from the environment, never on the command line.
+    // The passwords travel in the environment, never on the command line.
     setenv("PGPASSWORD", database->password().c_str(), 1);
+    std::vector<std::string> arguments{"--listen", "127.0.0.1:0", "--db", database->uriWithoutPassword(),
+                                       "--hash-cost", "interactive"};
+    if (GetParam() == test::Backend::POSTGRES_REDIS) {
+      setenv("REDIS_PASSWORD", test::redisServerPassword().c_str(), 1);
+      arguments.insert(arguments.end(),
+                       {"--redis", test::redisServerUrl().value() + "?prefix=" + database->databaseName()});
+    }
     for (int instance = 0; instance < INSTANCES; ++instance) {
-      servers.push_back(std::make_unique<ServerProcess>(std::vector<std::string>{
-          "--listen", "127.0.0.1:0", "--db", database->uriWithoutPassword(), "--hash-cost", "interactive"}));
+      servers.push_back(std::make_unique<ServerProcess>(arguments));
     }
     for (auto& server : servers) {
       const auto listening = server->waitForLine(std::regex(R"(listening on http://127\.0\.0\.1:(\d+) with database (.*))"));
@@ -174,7 +181,10 @@ class TwoInstancesTest : public ::testing::Test {
     }
   }
 
-  void TearDown() override { unsetenv("PGPASSWORD"); }
+  void TearDown() override {
+    unsetenv("PGPASSWORD");
+    unsetenv("REDIS_PASSWORD");
+  }
 
   httplib::Client client(int instance) const {
     httplib::Client connection("127.0.0.1", ports[static_cast<std::size_t>(instance)]);
@@ -193,7 +203,7 @@ class TwoInstancesTest : public ::testing::Test {
   std::vector<std::string> shownDatabases;
 };
 
-TEST_F(TwoInstancesTest, ConcurrentSendsForOneAccountKeepTheHighestScoreAndBothShowTheSameRows) {
+TEST_P(TwoInstancesTest, ConcurrentSendsForOneAccountKeepTheHighestScoreAndBothShowTheSameRows) {
   // Fewer senders than the attempt limit: checks under way on either instance count against it.
   static constexpr int SENDERS_PER_INSTANCE = 4;
   static constexpr int SENDERS = SENDERS_PER_INSTANCE * INSTANCES;
@@ -242,7 +252,7 @@ TEST_F(TwoInstancesTest, ConcurrentSendsForOneAccountKeepTheHighestScoreAndBothS
   }
 }
 
-TEST_F(TwoInstancesTest, TheAttemptLimitHoldsAcrossInstances) {
+TEST_P(TwoInstancesTest, TheAttemptLimitHoldsAcrossInstances) {
   auto first = client(0);
   auto second = client(1);
   ASSERT_EQ(post(first, test::sendFields("runner@example.com", "secret", "Runner", 10)), "success=true");
@@ -254,7 +264,7 @@ TEST_F(TwoInstancesTest, TheAttemptLimitHoldsAcrossInstances) {
   EXPECT_EQ(post(second, test::sendFields("runner@example.com", "secret", "Runner", 50)), "success=tooManyAttempts");
 }
 
-TEST_F(TwoInstancesTest, TheLogNamesTheDatabaseButNeverItsPassword) {
+TEST_P(TwoInstancesTest, TheLogNamesTheDatabaseButNeverItsPassword) {
   const std::string password = database->password();
   ASSERT_FALSE(password.empty()) << "the test server is reached with a password";
   auto connection = client(0);
@@ -265,9 +275,17 @@ TEST_F(TwoInstancesTest, TheLogNamesTheDatabaseButNeverItsPassword) {
     servers[instance]->waitForLine(std::regex("$^"));
     EXPECT_EQ(shownDatabases[instance].rfind("postgresql://", 0), 0u) << shownDatabases[instance];
     EXPECT_NE(shownDatabases[instance].find("@127.0.0.1:"), std::string::npos) << shownDatabases[instance];
-    for (const auto& line : servers[instance]->seenLines()) EXPECT_EQ(line.find(password), std::string::npos) << line;
+    for (const auto& line : servers[instance]->seenLines()) {
+      EXPECT_EQ(line.find(password), std::string::npos) << line;
+      if (GetParam() == test::Backend::POSTGRES_REDIS) {
+        EXPECT_EQ(line.find(test::redisServerPassword()), std::string::npos) << line;
+      }
+    }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Databases, TwoInstancesTest,
+                         ::testing::Values(test::Backend::POSTGRES, test::Backend::POSTGRES_REDIS), test::backendName);
 
 TEST(ServerOptionsTest, ListenAddresses) {
   struct Case {
