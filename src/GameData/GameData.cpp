@@ -6,7 +6,7 @@
 
 #include "platform/Platform.h"
 #include "platform/storage/CredentialStore.h"
-#include "platform/storage/SqliteKeyValueStore.h"
+#include "platform/storage/KeyValueStoreFactory.h"
 #include "platform/system/Log.h"
 
 namespace {
@@ -151,7 +151,7 @@ GameData::GameData(const std::filesystem::path& dataDir, platform::CredentialSto
     : GameData(dataDir, &credentialStore) {}
 
 GameData::GameData(const std::filesystem::path& dataDir, platform::CredentialStore* credentialStore)
-    : store(std::make_unique<platform::SqliteKeyValueStore>(dataDir, APP_STORE_NAME)),
+    : store(platform::openKeyValueStore(dataDir, APP_STORE_NAME)),
       givenCredentials(credentialStore) {
   const platform::DeviceInfo& device = platform::Platform::get().device();
   android = device.osVersion.starts_with("AND");

@@ -72,7 +72,8 @@ void AssetsManager::record(art::ArtError error) {
 void AssetsManager::loadBitmapFont() {
   const auto& assets = platform::Platform::get().assetsDir();
   display::BitmapFont::FileError error;
-  auto font = display::BitmapFont::load(assets / BIT_FONT_DATA, assets / BIT_FONT_IMG, error);
+  auto font = display::BitmapFont::load(assets / BIT_FONT_DATA, assets / BIT_FONT_IMG,
+                                        platform::Platform::get().media(), error);
   if (!font) {
     record({BIT_FONT_FACE, error.file, error.problem});
     return;

@@ -13,6 +13,7 @@ class AudioDevice;
 class HttpClient;
 }  // namespace platform
 namespace display {
+class MediaDecoder;
 class TextureCache;
 }
 namespace platform {
@@ -46,9 +47,13 @@ class Platform {
   HttpClient* http() { return httpClient.get(); }
   void setHttp(std::unique_ptr<HttpClient> client);
 
+  // Reads images and vector fonts; the platform's own decoder unless one is set.
+  const display::MediaDecoder& media() const { return *mediaDecoder; }
+  void setMedia(std::unique_ptr<display::MediaDecoder> decoder);
+
   // The renderer that holds GPU copies of textures, told when a texture lets its copy go.
-  display::TextureCache* textureCache() { return cache; }
-  void setTextureCache(display::TextureCache* textureCache) { cache = textureCache; }
+  display::TextureCache* textureCache();
+  void setTextureCache(display::TextureCache* textureCache);
 
   bool isHeadless() const { return headless; }
   void setHeadless(bool on) { headless = on; }
@@ -65,7 +70,7 @@ class Platform {
   std::unique_ptr<CredentialStore> credentialStore;
   std::unique_ptr<AudioDevice> audioDevice;
   std::unique_ptr<HttpClient> httpClient;
-  display::TextureCache* cache = nullptr;
+  std::unique_ptr<display::MediaDecoder> mediaDecoder;
   bool headless = true;
 };
 

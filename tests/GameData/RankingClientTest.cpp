@@ -7,7 +7,7 @@
 #include "helpers/GameProcess.h"
 #include "helpers/LoopbackServers.h"
 #include "platform/Platform.h"
-#include "platform/net/CurlHttpClient.h"
+#include "platform/net/curl/CurlHttpClient.h"
 #include "platform/storage/CredentialStore.h"
 
 using testing_support::CannedHttpServer;

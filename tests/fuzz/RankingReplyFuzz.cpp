@@ -12,7 +12,7 @@
 #include "FuzzSupport.h"
 #include "GameData/GameData.h"
 #include "platform/Platform.h"
-#include "platform/net/FormCodec.h"
+#include "protocol/FormCodec.h"
 #include "platform/net/HttpClient.h"
 #include "platform/storage/CredentialStore.h"
 

@@ -15,7 +15,7 @@
 #include "RankingReply.h"
 #include "RankingRequestParser.h"
 #include "RankingService.h"
-#include "platform/net/FormCodec.h"
+#include "protocol/FormCodec.h"
 
 namespace {
 

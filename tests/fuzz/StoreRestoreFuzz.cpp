@@ -15,7 +15,7 @@
 #include "FuzzSupport.h"
 #include "GameData/GameData.h"
 #include "platform/storage/CredentialStore.h"
-#include "platform/storage/SqliteKeyValueStore.h"
+#include "platform/storage/sqlite/SqliteKeyValueStore.h"
 
 namespace {
 

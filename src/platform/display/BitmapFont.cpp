@@ -1,7 +1,5 @@
 #include "platform/display/BitmapFont.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
 #include <pugixml.hpp>
 
 #include <algorithm>
@@ -68,7 +66,8 @@ std::u32string decodeUtf8(const std::string& text) {
 }  // namespace
 
 std::shared_ptr<BitmapFont> BitmapFont::load(const std::filesystem::path& descriptor,
-                                             const std::filesystem::path& pageImage, FileError& error) {
+                                             const std::filesystem::path& pageImage,
+                                             const MediaDecoder& decoder, FileError& error) {
   std::ifstream in(descriptor, std::ios::binary);
   if (!in) {
     error = {descriptor, "the font descriptor is missing"};
@@ -77,26 +76,12 @@ std::shared_ptr<BitmapFont> BitmapFont::load(const std::filesystem::path& descri
   std::stringstream text;
   text << in.rdbuf();
 
-  SDL_Surface* loaded = IMG_Load(pageImage.c_str());
-  if (!loaded) {
-    error = {pageImage, std::string("cannot read the glyph page: ") + IMG_GetError()};
+  std::string imageProblem;
+  TexturePtr page = decoder.decodeImage(pageImage, imageProblem);
+  if (!page) {
+    error = {pageImage, "cannot read the glyph page: " + imageProblem};
     return nullptr;
   }
-  SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-  SDL_FreeSurface(loaded);
-  if (!argb) {
-    error = {pageImage, std::string("cannot convert the glyph page: ") + SDL_GetError()};
-    return nullptr;
-  }
-  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(argb->w) * static_cast<std::size_t>(argb->h));
-  SDL_LockSurface(argb);
-  for (int row = 0; row < argb->h; ++row) {
-    const auto* line = static_cast<const std::uint8_t*>(argb->pixels) + static_cast<std::ptrdiff_t>(row) * argb->pitch;
-    std::copy_n(reinterpret_cast<const std::uint32_t*>(line), argb->w, pixels.begin() + static_cast<std::ptrdiff_t>(row) * argb->w);
-  }
-  SDL_UnlockSurface(argb);
-  auto page = std::make_shared<Texture>(argb->w, argb->h, std::move(pixels));
-  SDL_FreeSurface(argb);
   std::string problem;
   auto font = parse(text.str(), std::move(page), problem);
   if (!font) error = {descriptor, problem};

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/display/Font.h"
+#include "platform/display/MediaDecoder.h"
 #include "platform/display/Texture.h"
 
 namespace display {
@@ -36,10 +37,11 @@ class BitmapFont final : public Font {
   // The largest size, line height, glyph rectangle, offset, advance or kerning a descriptor may give.
   static constexpr int MAX_METRIC = 1 << 16;
 
-  // Reads the descriptor and the glyph page image. Nothing when either is missing or malformed; error
-  // then names the file and the problem.
+  // Reads the descriptor and the glyph page image (through the decoder). Nothing when either is missing
+  // or malformed; error then names the file and the problem.
   static std::shared_ptr<BitmapFont> load(const std::filesystem::path& descriptor,
-                                          const std::filesystem::path& pageImage, FileError& error);
+                                          const std::filesystem::path& pageImage, const MediaDecoder& decoder,
+                                          FileError& error);
   // The descriptor's text over a page already in memory. Nothing when it is malformed; problem says why.
   static std::shared_ptr<BitmapFont> parse(const std::string& descriptorXml, TexturePtr page, std::string& problem);
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/storage/CredentialStore.h"
-#include "platform/storage/SecretCredentialStore.h"
+#include "platform/storage/secret/SecretCredentialStore.h"
 
 namespace platform {
 

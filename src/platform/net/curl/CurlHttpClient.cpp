@@ -1,4 +1,4 @@
-#include "platform/net/CurlHttpClient.h"
+#include "platform/net/curl/CurlHttpClient.h"
 
 #include <curl/curl.h>
 #include <ifaddrs.h>

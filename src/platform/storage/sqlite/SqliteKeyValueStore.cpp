@@ -1,4 +1,4 @@
-#include "platform/storage/SqliteKeyValueStore.h"
+#include "platform/storage/sqlite/SqliteKeyValueStore.h"
 
 #include <sqlite3.h>
 

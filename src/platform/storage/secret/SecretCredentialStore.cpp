@@ -1,4 +1,4 @@
-#include "platform/storage/SecretCredentialStore.h"
+#include "platform/storage/secret/SecretCredentialStore.h"
 
 #include <libsecret/secret.h>
 
