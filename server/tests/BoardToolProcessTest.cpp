@@ -10,6 +10,7 @@
 #include <regex>
 
 #include "BoardCsv.h"
+#include "ServerProcess.h"
 #include "TestSupport.h"
 
 extern char** environ;
@@ -100,56 +101,11 @@ TEST(BoardToolProcessTest, ABadFileIsRefusedWithItsLineAndTheBoardStaysAsItWas) 
   EXPECT_EQ(test::fileBytes(directory / "after.csv"), twoRows());
 }
 
-// Reads a child's standard error until a line matches.
-class ServingProcess {
- public:
-  explicit ServingProcess(const std::vector<std::string>& arguments) {
-    int ends[2];
-    if (pipe(ends) != 0) throw std::runtime_error("pipe failed");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, ends[1], STDERR_FILENO);
-    posix_spawn_file_actions_addclose(&actions, ends[0]);
-    std::vector<std::string> command{RANKING_SERVER_BINARY};
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (auto& argument : command) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(ends[1]);
-    errors = ends[0];
-    if (spawned != 0) throw std::runtime_error("cannot start ranking-server");
-  }
-  ~ServingProcess() {
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    close(errors);
-  }
-  bool waitForLine(const std::string& text) {
-    while (seen.find(text) == std::string::npos) {
-      pollfd readable{errors, POLLIN, 0};
-      if (poll(&readable, 1, 30'000) <= 0) return false;
-      char buffer[4096];
-      const ssize_t count = read(errors, buffer, sizeof buffer);
-      if (count <= 0) return false;
-      seen.append(buffer, static_cast<std::size_t>(count));
-    }
-    return true;
-  }
-  const std::string& output() const { return seen; }
-
- private:
-  pid_t pid = -1;
-  int errors = -1;
-  std::string seen;
-};
-
 TEST(BoardToolProcessTest, ASecondProcessOnTheSameSqliteFileRefusesToStartAndSoDoesAnImport) {
   test::TemporaryDirectory directory;
   const std::string database = (directory / "board.sqlite3").string();
-  ServingProcess first({"--listen", "127.0.0.1:0", "--db", database, "--hash-cost", "interactive"});
-  ASSERT_TRUE(first.waitForLine("listening on")) << first.output();
+  test::ServerProcess first({"--listen", "127.0.0.1:0", "--db", database, "--hash-cost", "interactive"});
+  ASSERT_TRUE(first.waitForLine(std::regex("listening on")));
 
   const ToolRun second = runTool({"--listen", "127.0.0.1:0", "--db", database});
   EXPECT_EQ(second.status, 1);

@@ -4,6 +4,7 @@
 #include <ctime>
 #include <unordered_map>
 
+#include "CsvField.h"
 #include "FieldRules.h"
 
 namespace ranking {
@@ -11,19 +12,6 @@ namespace ranking {
 namespace {
 
 constexpr std::size_t COLUMNS = 10;
-
-void putField(std::string& line, std::string_view value) {
-  if (value.find_first_of(",\"\r\n") == std::string_view::npos) {
-    line += value;
-    return;
-  }
-  line += '"';
-  for (const char c : value) {
-    if (c == '"') line += '"';
-    line += c;
-  }
-  line += '"';
-}
 
 // Splits CSV records; counts lines so a refusal can name where the record began.
 class CsvReader {
@@ -139,19 +127,19 @@ std::uint64_t BoardCsv::write(RankingStore& store, std::ostream& out) {
   out << line;
   store.forEachAccount([&](const AccountRow& row) {
     line.clear();
-    putField(line, row.email);
+    appendCsvField(line, row.email);
     line += ',';
-    putField(line, row.nick);
+    appendCsvField(line, row.nick);
     for (const std::uint32_t number : {row.score, row.hero, row.heroLevel, row.pet, row.petLevel}) {
       line += ',';
       line += std::to_string(number);
     }
     line += ',';
-    putField(line, row.platform);
+    appendCsvField(line, row.platform);
     line += ',';
     line += formatReached(row.reachedAt);
     line += ',';
-    putField(line, row.passwordHash);
+    appendCsvField(line, row.passwordHash);
     line += "\r\n";
     out << line;
     ++rows;

@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "CsvField.h"
+
 namespace ranking {
 
 namespace {
@@ -114,20 +116,6 @@ ON CONFLICT (email) DO UPDATE SET
   row_version = nextval('row_versions')
 WHERE excluded.score > a.score
 )sql";
-
-// Text of one value for COPY ... (FORMAT csv): quoted whenever it holds anything but plain text.
-void appendCopyField(std::string& out, const std::string& value) {
-  if (value.find_first_of(",\"\r\n\\") == std::string::npos && !value.empty()) {
-    out += value;
-    return;
-  }
-  out += '"';
-  for (const char c : value) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  out += '"';
-}
 
 AccountRow accountRowAt(const PostgresResult& rows, std::size_t row) {
   return AccountRow{rows.text(row, 0),
@@ -248,14 +236,14 @@ std::uint64_t PostgresRankingStore::importAccounts(const std::vector<AccountRow>
     piece += std::to_string(order++);
     for (const std::string* text : {&row.email, &row.passwordHash, &row.nick}) {
       piece += ',';
-      appendCopyField(piece, *text);
+      appendCsvField(piece, *text);
     }
     for (const std::uint32_t number : {row.score, row.hero, row.heroLevel, row.pet, row.petLevel}) {
       piece += ',';
       piece += std::to_string(number);
     }
     piece += ',';
-    appendCopyField(piece, row.platform);
+    appendCsvField(piece, row.platform);
     piece += ',';
     piece += std::to_string(row.reachedAt);
     piece += '\n';
