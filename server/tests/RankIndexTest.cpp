@@ -383,6 +383,37 @@ TEST_F(RedisLossTest, WhileRedisIsDownAtMostTheFallbackLimitOfFetchesGoToTheData
   EXPECT_NE(indexLog.str().find("at most 2 at once"), std::string::npos) << indexLog.str();
 }
 
+TEST(PostgresWithoutIndexTest, ALargeBoardIsNamedInOneLineAtStartAndASmallOneIsNot) {
+  if (const auto reason = test::unavailable(Backend::POSTGRES)) GTEST_SKIP() << *reason;
+  test::PostgresTestDatabase database;
+  std::vector<AccountRow> rows;
+  for (std::uint64_t i = 0; i <= RankingBackend::LARGE_BOARD_ACCOUNTS; ++i) {
+    AccountRow row;
+    row.email = "p" + std::to_string(i) + "@example.com";
+    row.nick = "Nick";
+    row.score = static_cast<std::uint32_t>(i % 1000);
+    row.platform = "android";
+    row.passwordHash = SEEDED_HASH;
+    rows.push_back(std::move(row));
+    if (i + 1 == RankingBackend::LARGE_BOARD_ACCOUNTS) {
+      RankingBackend(database.uri()).database().importAccounts(rows);
+      rows.clear();
+      std::ostringstream log;
+      RankingBackend small(database.uri(), AttemptLimiter::systemTime, {}, log);
+      EXPECT_EQ(log.str(), "") << "exactly the limit is still a small board";
+    }
+  }
+  RankingBackend(database.uri()).database().importAccounts(rows);
+  std::ostringstream log;
+  RankingBackend large(database.uri(), AttemptLimiter::systemTime, {}, log);
+  EXPECT_NE(log.str().find("the board holds 100001 accounts; without --redis"), std::string::npos) << log.str();
+  std::ostringstream indexed;
+  IndexSettings withRedis;
+  withRedis.withIndex = false;
+  RankingBackend tool(database.uri(), AttemptLimiter::systemTime, withRedis, indexed);
+  EXPECT_EQ(indexed.str(), "") << "the export and import tools do not fetch";
+}
+
 TEST(RedisAddressTest, UrlsAndRefusals) {
   struct Case {
     const char* url;

@@ -21,8 +21,7 @@ RankingBackend::RankingBackend(const std::string& location, AttemptLimiter::Cloc
     PostgresRankingStore& postgresStore = *postgres;
     rankingStore = std::move(postgres);
     attemptLimiter = std::make_unique<PostgresAttemptLimiter>(*postgresConnections, std::move(clock));
-    if (!index.withIndex) {
-    } else if (!index.redisUrl.empty()) {
+    if (!index.redisUrl.empty() && index.withIndex) {
       std::string error;
       auto address = RedisAddress::parse(index.redisUrl, error);
       if (!address) throw StoreError(error);
@@ -31,7 +30,7 @@ RankingBackend::RankingBackend(const std::string& location, AttemptLimiter::Cloc
           std::move(*address), index.fallbackLimit, *rankingStore, [&postgresStore] { return postgresStore.epoch(); },
           log);
       indexedStore = std::make_unique<IndexedRankingStore>(*rankingStore, *rankIndex, false);
-    } else {
+    } else if (index.withIndex) {
       PostgresConnectionPool::Lease lease(*postgresConnections);
       const auto accounts = static_cast<std::uint64_t>((*lease).runOnce("SELECT count(*) FROM accounts").integer(0, 0));
       if (accounts > LARGE_BOARD_ACCOUNTS) {
