@@ -112,9 +112,13 @@ RedisRankIndex::RedisRankIndex(RedisAddress address, unsigned fallbackLimit, Ran
       epochOf(std::move(epochOf)),
       log(log) {
   if (!catchUp()) {
-    say("ranking-server: the rank index at " + this->address.shown() +
-        " is not usable yet; fetches answer from PostgreSQL, at most " + std::to_string(fallbackLimit) +
-        " at once, until it is");
+    std::string why;
+    {
+      std::lock_guard lock(epochGuard);
+      why = lastProblem.empty() ? "another instance is rebuilding it" : lastProblem;
+    }
+    say("ranking-server: the rank index at " + this->address.shown() + " is not usable yet (" + why +
+        "); fetches answer from PostgreSQL, at most " + std::to_string(fallbackLimit) + " at once, until it is");
   }
   watcher = std::thread([this] { watch(); });
 }
@@ -284,8 +288,10 @@ bool RedisRankIndex::catchUp() {
       std::lock_guard lock(epochGuard);
       epoch = wanted;
     }
-  } catch (const std::exception&) {
+  } catch (const std::exception& error) {
     caughtUp = false;
+    std::lock_guard lock(epochGuard);
+    lastProblem = error.what();
   }
   {
     std::lock_guard lock(stateGuard);

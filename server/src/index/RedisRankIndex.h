@@ -86,6 +86,7 @@ class RedisRankIndex final : public RankIndex {
   std::atomic<unsigned> fallbacksUnderWay{0};
   mutable std::mutex epochGuard;
   std::string epoch;  // of the board in Redis, as last made or checked
+  std::string lastProblem;  // why the last catch-up failed, for the log
 
   std::mutex wake;
   std::condition_variable wakeUp;
