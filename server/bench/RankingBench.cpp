@@ -333,6 +333,11 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
       }
       for (const unsigned count : settings->instanceCounts) {
+        // One process serves an SQLite file: its index of the board lives in that process.
+        if (count > 1 && !ranking::RankingBackend::isPostgres(location)) {
+          std::printf("%s, %u instances: skipped (one instance per SQLite file)\n", name.c_str(), count);
+          continue;
+        }
         results.push_back(runInstances(name, location, count, *settings, log));
         std::printf("%s, %u instance(s): done\n", name.c_str(), count);
         std::fflush(stdout);
