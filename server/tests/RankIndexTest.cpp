@@ -311,6 +311,30 @@ TEST_F(RedisLossTest, KilledMidBurstNoAcceptedScoreIsLostAndRanksAreRightAfterwa
   EXPECT_NE(log.str().find("is not usable"), std::string::npos) << log.str();
 }
 
+TEST_F(RedisLossTest, AnUpdateThatNeverReachedRedisIsRepairedByTheNextStart) {
+  ASSERT_TRUE(servesFromRedisSoon(*backend));
+  BoardModel model;
+  std::mt19937 random(5);
+  playRandomly(backend->store(), model, random, 100, 20);
+  // As if an instance saved a score and ended before it updated Redis.
+  database.query(
+      "UPDATE accounts SET score = 999, score_seq = nextval('score_order'), row_version = nextval('row_versions') "
+      "WHERE email = 'p3@example.com'");
+  backend.reset();
+  backend = std::make_unique<RankingBackend>(database.uri(), AttemptLimiter::systemTime, settings, log);
+  bool repaired = false;
+  for (int attempt = 0; attempt < 1200 && !repaired; ++attempt) {
+    const Board board = backend->store().board(1, "");
+    repaired = !board.top.empty() && board.top[0].score == 999;
+    if (!repaired) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(repaired) << log.str();
+  EXPECT_NE(log.str().find("repair pass over the rank index done"), std::string::npos) << log.str();
+  auto* redisIndex = dynamic_cast<RedisRankIndex*>(backend->index());
+  ASSERT_TRUE(redisIndex);
+  EXPECT_TRUE(redisIndex->servingFromRedis()) << "the repair runs while fetches come from Redis";
+}
+
 // A source whose fetches wait until the test lets them go, so fetches can be held under way.
 class HeldStore final : public RankingStore {
  public:

@@ -111,7 +111,7 @@ RedisRankIndex::RedisRankIndex(RedisAddress address, unsigned fallbackLimit, Ran
       source(source),
       epochOf(std::move(epochOf)),
       log(log) {
-  if (!catchUp()) {
+  if (!catchUp(true)) {
     std::string why;
     {
       std::lock_guard lock(epochGuard);
@@ -127,6 +127,7 @@ RedisRankIndex::~RedisRankIndex() {
   {
     std::lock_guard lock(wake);
     stopping = true;
+    stopRequested = true;
   }
   wakeUp.notify_all();
   watcher.join();
@@ -254,21 +255,32 @@ void RedisRankIndex::watch() {
     wakeUp.wait_for(lock, serving ? std::chrono::milliseconds(EPOCH_CHECK_PAUSE) : RETRY_PAUSE);
     if (stopping) break;
     lock.unlock();
-    if (serving) {
+    if (serving && repairPending.exchange(false)) {
+      // The index is this board's but may lack updates of instances that ended between their
+      // save and its update: one pass over every row puts that right while fetches go on.
+      try {
+        Lease redis(*this);
+        std::uint64_t rows = 0;
+        copyAll(*redis, rows);
+        say("ranking-server: repair pass over the rank index done (" + std::to_string(rows) + " accounts)");
+      } catch (const std::exception& error) {
+        lost(error.what());
+      }
+    } else if (serving) {
       // An import or a move to another database changes the source's epoch.
       try {
         if (epochOf() != currentEpoch()) lost("the database's board changed");
       } catch (const std::exception&) {
         // The database is the fetches' problem, not the index's.
       }
-    } else if (catchUp()) {
+    } else if (catchUp(false)) {
       say("ranking-server: the rank index at " + address.shown() + " is up to date; fetches answer from it again");
     }
     lock.lock();
   }
 }
 
-bool RedisRankIndex::catchUp() {
+bool RedisRankIndex::catchUp(bool repairLater) {
   const std::uint64_t lossesBefore = losses.load();
   catchingUp = true;
   bool caughtUp = false;
@@ -280,8 +292,13 @@ bool RedisRankIndex::catchUp() {
     if (held.kind != RedisValue::Kind::TEXT || held.text != wanted) {
       caughtUp = rebuild(*redis, wanted);
     } else {
-      // The board is this database's, but updates may have been missed while it was out of reach.
-      copyAll(*redis, rows);
+      // The board is this database's, but updates may have been missed while it was out of reach
+      // (at start: by instances that ended between a save and its update, repaired in the background).
+      if (repairLater) {
+        repairPending = true;
+      } else {
+        copyAll(*redis, rows);
+      }
       caughtUp = true;
     }
     if (caughtUp) {
@@ -325,6 +342,7 @@ void RedisRankIndex::copyAll(RedisConnection& redis, std::uint64_t& rows) {
   batch.reserve(BATCH_ROWS);
   const std::string life = std::to_string(std::chrono::milliseconds(REBUILD_LOCK_LIFE).count());
   auto flush = [&] {
+    if (stopRequested) throw RedisError("stopping");
     applyBatch(redis, batch);
     rows += batch.size();
     batch.clear();

@@ -56,7 +56,8 @@ class RedisRankIndex final : public RankIndex {
   void say(const std::string& line);
   void watch();
   // Makes Redis agree with the source; true when fetches may go to Redis again.
-  bool catchUp();
+  // `repairLater`: a repair pass the index needs is left to the background thread.
+  bool catchUp(bool repairLater);
   bool rebuild(RedisConnection& redis, const std::string& epoch);
   void copyAll(RedisConnection& redis, std::uint64_t& rows);
   void applyBatch(RedisConnection& redis, const std::vector<AccountRow>& rows);
@@ -83,6 +84,8 @@ class RedisRankIndex final : public RankIndex {
   std::atomic<bool> catchingUp{false};
   // Counts losses, so a catch-up that overlapped one starts again.
   std::atomic<std::uint64_t> losses{0};
+  std::atomic<bool> repairPending{false};
+  std::atomic<bool> stopRequested{false};  // ends a rebuild or repair under way
   std::atomic<unsigned> fallbacksUnderWay{0};
   mutable std::mutex epochGuard;
   std::string epoch;  // of the board in Redis, as last made or checked
