@@ -151,9 +151,14 @@ int main(int argc, char** argv) {
         const double build = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         row("Redis", accounts, measure(redis, accounts, threads, seconds), build);
       }
-      RedisConnection cleanup(*address);
-      const std::string prefix = "{" + address->prefix + "}:";
-      cleanup.command({"DEL", prefix + "board", prefix + "accounts", prefix + "epoch"});
+      try {
+        RedisConnection cleanup(*address);
+        const std::string prefix = "{" + address->prefix + "}:";
+        cleanup.command({"UNLINK", prefix + "board", prefix + "accounts", prefix + "epoch"});
+      } catch (const RedisError& error) {
+        std::cerr << "ranking_rank_index_bench: cannot remove the bench's keys: " << error.what() << "
+";
+      }
     }
   }
   return 0;

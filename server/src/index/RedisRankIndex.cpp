@@ -328,7 +328,9 @@ bool RedisRankIndex::rebuild(RedisConnection& redis, const std::string& wanted) 
   say("ranking-server: rebuilding the rank index at " + address.shown() + " from the database");
   // The epoch goes first, so every instance stops reading the board while it is incomplete.
   redis.command({"DEL", epochKey});
-  redis.command({"DEL", boardKey, accountsKey});
+  // UNLINK frees a large old board in the background; DEL would hold Redis (and this call, past
+  // its time-out) for seconds at millions of members.
+  redis.command({"UNLINK", boardKey, accountsKey});
   std::uint64_t rows = 0;
   copyAll(redis, rows);
   redis.command({"SET", epochKey, wanted});
