@@ -156,8 +156,7 @@ int main(int argc, char** argv) {
         const std::string prefix = "{" + address->prefix + "}:";
         cleanup.command({"UNLINK", prefix + "board", prefix + "accounts", prefix + "epoch"});
       } catch (const RedisError& error) {
-        std::cerr << "ranking_rank_index_bench: cannot remove the bench's keys: " << error.what() << "
-";
+        std::cerr << "ranking_rank_index_bench: cannot remove the bench's keys: " << error.what() << "\n";
       }
     }
   }
