@@ -87,6 +87,20 @@ void RankingRequests::startRequest(Callback doneCall, const std::vector<std::pai
 }
 
 void RankingRequests::sendNewRankingData(Callback doneCall) {
+  if (!data.accountKnown()) {
+    // The password is still on its way from protected storage: the send waits for that read on the
+    // keyring's worker (the frame goes on), then starts with the account as it is then.
+    data.requestInProgress = true;
+    std::weak_ptr<RankingRequests*> alive = self;
+    data.whenAccountKnown([alive, doneCall = std::move(doneCall)]() mutable {
+      if (auto owner = alive.lock()) (*owner)->startSend(std::move(doneCall));
+    });
+    return;
+  }
+  startSend(std::move(doneCall));
+}
+
+void RankingRequests::startSend(Callback doneCall) {
   // The account and the best score as they are when the request starts.
   const Score& best = data.getScore(0);
   startRequest(std::move(doneCall),

@@ -48,6 +48,7 @@ class RankingRequests {
   // Shared by both requests: the callback slot, the network check, the flag and the start failure.
   void startRequest(Callback doneCall, const std::vector<std::pair<std::string, std::string>>& fields,
                     ReplyHandler onReply, const std::string& startFailurePrefix);
+  void startSend(Callback doneCall);
   platform::HttpClient* client() const;
   std::string endpoint() const;
   void callSlot(bool success, const std::string& message);

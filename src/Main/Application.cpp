@@ -20,6 +20,7 @@
 #include "platform/display/MediaDecoder.h"
 #include "platform/net/curl/CurlHttpClient.h"
 #include "platform/storage/CredentialStoreFactory.h"
+#include "platform/system/PrivateFolders.h"
 #include "platform/system/Log.h"
 #include "util/RunCostMeter.h"
 
@@ -93,7 +94,8 @@ bool Application::prepare(std::string& error, int& status) {
 
   std::filesystem::path data = options.dataDir ? *options.dataDir : platform::Runtime::userDataDir();
   std::error_code ec;
-  std::filesystem::create_directories(data, ec);
+  // Made for the player alone; a folder that exists already keeps its mode.
+  if (!data.empty()) platform::createPrivateFolders(data, ec);
   if (data.empty() || !std::filesystem::is_directory(data)) {
     error = "cannot use data folder '" + data.string() + "'";
     return false;
@@ -112,7 +114,17 @@ bool Application::prepare(std::string& error, int& status) {
   runtime->drawableSize(width, height);
   platform.device().screenWidth = width;
   platform.device().screenHeight = height;
-  platform.setCredentials(platform::makeCredentialStore());
+  // Each data folder (profile) keeps its password in a keyring item of its own; the one item an older
+  // version kept for all of them belongs to the default folder (the one used without --data-dir). The keyring is found and opened on
+  // the store's worker, so a slow or locked keyring never holds a frame.
+  const bool defaultFolder = !options.dataDir;
+  platform.setCredentialOpener([defaultFolder](const std::filesystem::path& storeFile) {
+    return platform::makeCredentialStore(platform::SecretCredentialStore::accountForStore(storeFile),
+                                         defaultFolder ? std::string(platform::SecretCredentialStore::DEFAULT_ACCOUNT)
+                                                       : std::string());
+  });
+  // A wait for a store another program holds ends at once when the player asks to quit.
+  platform.setQuitCheck([this] { return runtime && runtime->quitPending(); });
   platform.setHttp(std::make_unique<platform::CurlHttpClient>());
 
   std::string fontError;
@@ -132,6 +144,16 @@ int Application::run() {
     platform::debugLine("quib-tavlin: " + error);
     return status;
   }
+  // The store is read before anything is built on it: another program's database stops the game here,
+  // untouched.
+  GameData& data = GameData::getInstance();
+  if (data.storeAccess() == GameData::StoreAccess::FOREIGN) {
+    platform::debugLine("quib-tavlin: " + data.storeFile() + " is another program's database (" + data.storeProblem() +
+                        "), not a Quib Tavlin save file; nothing in it was changed (give another folder with --data-dir)");
+    return EXIT_BAD_INPUT;
+  }
+  // A quit asked during the store's wait ends the game here, before the art is built.
+  if (runtime->quitPending()) return EXIT_OK;
   auto& clock = platform::Platform::get().clock();
   if (const char* costFile = std::getenv(RUN_COST_VARIABLE); costFile && *costFile) RunCostMeter::getInstance().setEnabled(true);
 
@@ -209,6 +231,7 @@ void Application::writeRunCost() const {
 void Application::runFrame(std::uint64_t frame) {
   for (const auto& event : runtime->poll()) deliver(event);
   if (auto* http = platform::Platform::get().http()) http->deliverCompletions();
+  GameData::getInstance().deliverCredentialAnswers();
   if (script) script->play(frame);
   if (autoPlayer) {
     GameMain* root = entry->root();

@@ -50,16 +50,8 @@ ScreenSelect::ScreenSelect(display::Container& root) : sp(root), self(std::make_
   bgImage = std::make_shared<display::Image>(MenuParts::texture(art, 0));
   bgImage->name = "bgImage";
   sp.addChild(bgImage);
-  btnRun = std::make_shared<display::Button>(MenuParts::texture(art, 2));
-  btnRun->name = "btnRun";
-  btnRun->x = 556;
-  btnRun->y = 382;
-  sp.addChild(btnRun);
-  btnConfig = std::make_shared<display::Button>(MenuParts::texture(art, 1));
-  btnConfig->name = "btnConfig";
-  btnConfig->x = 726;
-  btnConfig->y = 6;
-  sp.addChild(btnConfig);
+  btnRun = MenuParts::button(sp, "btnRun", MenuParts::texture(art, 2), RUN_AT);
+  btnConfig = MenuParts::button(sp, "btnConfig", MenuParts::texture(art, 1), CONFIG_AT);
   btnChar = std::make_shared<display::FrameSprite>(assets.getTextureVector(AssetsManager::BTN_SELECT_CHAR_VET));
   btnChar->name = "btnChar";
   standOn(*btnChar, HERO_CENTRE_X);
@@ -90,6 +82,8 @@ ScreenSelect::ScreenSelect(display::Container& root) : sp(root), self(std::make_
   MenuParts::onRelease(*btnBestScore, [this] { showBestScore(); });
   MenuParts::onRelease(*btnRanking, [this] { showRanking(); });
   bgImage->addEnterFrame([this] { watchSend(); });
+  // A session on defaults because another program held the save file says so once, on the hub.
+  if (data.takeStoreLockedNotice()) loadRankingDone(false, GameData::MSG_STORE_LOCKED);
 }
 
 ScreenSelect::~ScreenSelect() = default;
@@ -99,7 +93,7 @@ std::shared_ptr<display::FrameSprite> ScreenSelect::makeToggle(unsigned upIndex,
   auto toggle = std::make_shared<display::FrameSprite>(MenuParts::faces(AssetsManager::BG_SELECT_CHAR_VET, {upIndex, downIndex}));
   toggle->name = controlName;
   toggle->x = x;
-  toggle->y = 88;
+  toggle->y = TOGGLE_Y;
   toggle->setFrame(frame);
   sp.addChild(toggle);
   return toggle;
@@ -214,6 +208,27 @@ void ScreenSelect::showRanking() {
     requestRanking();
     return;
   }
+  const bool idAndNick = TextLength::units16(data.userId) >= COMPLETE_ACCOUNT_LENGTH &&
+                         TextLength::units16(data.userNick) >= COMPLETE_ACCOUNT_LENGTH;
+  if (idAndNick && !data.accountKnown()) {
+    // Only the password is still on its way from protected storage: decide once it has arrived, so
+    // the hub answers the same whether the keyring was quick or slow (the frames go on meanwhile).
+    if (accountDecisionWaiting) return;
+    accountDecisionWaiting = true;
+    std::weak_ptr<ScreenSelect*> alive = self;
+    data.whenAccountKnown([alive] {
+      if (auto owner = alive.lock()) {
+        (*owner)->accountDecisionWaiting = false;
+        (*owner)->sendOrAskForAccount();
+      }
+    });
+    return;
+  }
+  sendOrAskForAccount();
+}
+
+void ScreenSelect::sendOrAskForAccount() {
+  GameData& data = GameData::getInstance();
   const bool completeAccount = TextLength::units16(data.userId) >= COMPLETE_ACCOUNT_LENGTH &&
                                TextLength::units16(data.userNick) >= COMPLETE_ACCOUNT_LENGTH &&
                                TextLength::units16(data.userPass) >= COMPLETE_ACCOUNT_LENGTH;

@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "platform/system/Clock.h"
@@ -40,6 +41,16 @@ class Platform {
   // in when no keyring answers).
   CredentialStore& credentials();
   void setCredentials(std::unique_ptr<CredentialStore> store);
+  // How the game opens protected storage for the local store in a file: the process entry sets it so
+  // the keyring is probed and opened on the store's own worker, never on the frame thread. Without it
+  // the store above serves.
+  using CredentialOpener = std::function<std::unique_ptr<CredentialStore>(const std::filesystem::path& storeFile)>;
+  const CredentialOpener& credentialOpener() const { return opener; }
+  void setCredentialOpener(CredentialOpener open) { opener = std::move(open); }
+
+  // Asked by long waits (a store locked by another program): true once the player asked to quit.
+  bool quitAsked() const { return quitCheck && quitCheck(); }
+  void setQuitCheck(std::function<bool()> check) { quitCheck = std::move(check); }
 
   AudioDevice* audio() { return audioDevice.get(); }
   void setAudio(std::unique_ptr<AudioDevice> device);
@@ -68,6 +79,8 @@ class Platform {
   std::filesystem::path dataDirectory;
   std::filesystem::path assetsDirectory;
   std::unique_ptr<CredentialStore> credentialStore;
+  CredentialOpener opener;
+  std::function<bool()> quitCheck;
   std::unique_ptr<AudioDevice> audioDevice;
   std::unique_ptr<HttpClient> httpClient;
   std::unique_ptr<display::MediaDecoder> mediaDecoder;

@@ -47,6 +47,7 @@ struct Harness {
     client = replaying.get();
     platform::Platform::get().setHttp(std::move(replaying));
     data = std::make_unique<GameData>(scratch.path(), credentials);
+    data->settleCredentials();
   }
 
   fuzz_support::ScratchDir scratch;

@@ -50,20 +50,47 @@ std::u32string decodeUtf8(const std::string& text) {
       ++i;
       continue;
     }
-    char32_t code = extra == 0 ? byte : byte & (0x3f >> extra);
+    auto code = static_cast<char32_t>(extra == 0 ? byte : byte & (0x3f >> extra));
     bool valid = true;
     for (int k = 1; k <= extra; ++k) {
-      auto next = static_cast<unsigned char>(text[i + k]);
+      auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
       if ((next >> 6) != 0x2) valid = false;
       code = (code << 6) | (next & 0x3f);
     }
     out.push_back(valid ? code : U'\uFFFD');
-    i += valid ? extra + 1 : 1;
+    i += valid ? static_cast<std::size_t>(extra) + 1 : 1;
   }
   return out;
 }
 
 }  // namespace
+
+std::string BitmapFont::checkPageBounds(const std::filesystem::path& pageImage) {
+  std::error_code sizeError;
+  const std::uintmax_t bytes = std::filesystem::file_size(pageImage, sizeError);
+  if (sizeError) return {};  // the decoder says what is wrong with it
+  if (bytes > MAX_PAGE_FILE_BYTES) {
+    return "the file is " + std::to_string(bytes) + " bytes, more than the " + std::to_string(MAX_PAGE_FILE_BYTES) +
+           " a glyph page may have";
+  }
+  // A PNG states its size in its header: a small file may still unpack to a huge bitmap.
+  std::ifstream in(pageImage, std::ios::binary);
+  unsigned char header[24] = {};
+  in.read(reinterpret_cast<char*>(header), sizeof header);
+  static constexpr unsigned char PNG_SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (in.gcount() != sizeof header || !std::equal(std::begin(PNG_SIGNATURE), std::end(PNG_SIGNATURE), header)) return {};
+  auto bigEndian = [&](std::size_t at) {
+    return (std::uint32_t{header[at]} << 24) | (std::uint32_t{header[at + 1]} << 16) | (std::uint32_t{header[at + 2]} << 8) |
+           std::uint32_t{header[at + 3]};
+  };
+  const std::uint32_t width = bigEndian(16);
+  const std::uint32_t height = bigEndian(20);
+  if (width > MAX_PAGE_SIDE || height > MAX_PAGE_SIDE) {
+    return "it is " + std::to_string(width) + " x " + std::to_string(height) + " pixels, more than the " +
+           std::to_string(MAX_PAGE_SIDE) + " a side of a glyph page may have";
+  }
+  return {};
+}
 
 std::shared_ptr<BitmapFont> BitmapFont::load(const std::filesystem::path& descriptor,
                                              const std::filesystem::path& pageImage,
@@ -71,6 +98,19 @@ std::shared_ptr<BitmapFont> BitmapFont::load(const std::filesystem::path& descri
   std::ifstream in(descriptor, std::ios::binary);
   if (!in) {
     error = {descriptor, "the font descriptor is missing"};
+    return nullptr;
+  }
+  // Files given with --assets may be anything: sizes are checked before either is read whole.
+  std::error_code sizeError;
+  const std::uintmax_t descriptorBytes = std::filesystem::file_size(descriptor, sizeError);
+  if (!sizeError && descriptorBytes > MAX_DESCRIPTOR_BYTES) {
+    error = {descriptor, "the font descriptor is " + std::to_string(descriptorBytes) + " bytes, more than the " +
+                             std::to_string(MAX_DESCRIPTOR_BYTES) + " it may have"};
+    return nullptr;
+  }
+  std::string pageTooLarge = checkPageBounds(pageImage);
+  if (!pageTooLarge.empty()) {
+    error = {pageImage, "cannot read the glyph page: " + pageTooLarge};
     return nullptr;
   }
   std::stringstream text;
@@ -260,7 +300,7 @@ TextLayout BitmapFont::layout(const std::string& utf8, float requestedSize, std:
     widest = std::max({widest, right, static_cast<float>(pen) * scale});
   }
   result.width = widest;
-  result.height = static_cast<float>(lines.size() * lineSpacing) * scale;
+  result.height = static_cast<float>(lines.size() * static_cast<std::size_t>(lineSpacing)) * scale;
   // The page belongs to the font; the layout keeps it alive in case the font is replaced meanwhile.
   result.ownedTextures.push_back(pageTexture);
   return result;

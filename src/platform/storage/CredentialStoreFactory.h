@@ -10,6 +10,6 @@ namespace platform {
 // The keyring when one answers; otherwise a store that keeps the password for this launch only, with
 // one debug line saying so.
 std::unique_ptr<CredentialStore> makeCredentialStore(
-    std::string account = std::string(SecretCredentialStore::DEFAULT_ACCOUNT));
+    std::string account = std::string(SecretCredentialStore::DEFAULT_ACCOUNT), std::string legacyAccount = {});
 
 }  // namespace platform

@@ -4,8 +4,11 @@
 
 namespace platform {
 
-std::unique_ptr<KeyValueStore> openKeyValueStore(const std::filesystem::path& dataDir, std::string_view name) {
-  return std::make_unique<SqliteKeyValueStore>(dataDir, name);
+std::unique_ptr<KeyValueStore> openKeyValueStore(const std::filesystem::path& dataDir, std::string_view name,
+                                                 std::function<bool()> quitAsked) {
+  auto store = std::make_unique<SqliteKeyValueStore>(dataDir, name);
+  if (quitAsked) store->setInterruptCheck(std::move(quitAsked));
+  return store;
 }
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/display/Canvas.h"
 #include "platform/display/RenderQueue.h"
 #include "platform/system/InputEvent.h"
 #include "platform/video/Renderer.h"
@@ -31,6 +32,9 @@ class Runtime {
   static std::filesystem::path executableDir();
   static std::filesystem::path userDataDir();
 
+  // Whether the operating system or the window asked the game to quit (a SIGTERM, the close box),
+  // without taking the request: for long waits outside the frame loop.
+  bool quitPending();
   std::vector<InputEvent> poll();
   video::Renderer& renderer() { return *activeRenderer; }
   bool hasWindow() const { return window != nullptr; }
@@ -48,8 +52,8 @@ class Runtime {
   std::unique_ptr<video::SdlWindow> window;
   std::unique_ptr<video::Renderer> headlessRenderer;
   video::Renderer* activeRenderer = nullptr;
-  int headlessWidth = 800;
-  int headlessHeight = 480;
+  int headlessWidth = display::Canvas::WIDTH;
+  int headlessHeight = display::Canvas::HEIGHT;
 };
 
 }  // namespace platform
