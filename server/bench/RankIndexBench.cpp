@@ -30,7 +30,7 @@ using namespace ranking;
 // A store that only streams a synthetic board; nothing else is asked of it here.
 class SyntheticBoard final : public RankingStore {
  public:
-  explicit SyntheticBoard(std::size_t accounts) : accounts(accounts) {}
+  explicit SyntheticBoard(std::size_t count) : accounts(count) {}
   std::optional<std::string> findPasswordHash(const std::string&) override { return std::nullopt; }
   using RankingStore::saveScore;
   SaveResult saveScore(const ScoreRecord&, const std::string&, AccountRow&) override { return SaveResult::SAVED; }
@@ -155,8 +155,8 @@ int main(int argc, char** argv) {
         RedisConnection cleanup(*address);
         const std::string prefix = "{" + address->prefix + "}:";
         cleanup.command({"UNLINK", prefix + "board", prefix + "accounts", prefix + "epoch"});
-      } catch (const RedisError& error) {
-        std::cerr << "ranking_rank_index_bench: cannot remove the bench's keys: " << error.what() << "\n";
+      } catch (const RedisError& failure) {
+        std::cerr << "ranking_rank_index_bench: cannot remove the bench's keys: " << failure.what() << "\n";
       }
     }
   }

@@ -338,7 +338,7 @@ TEST_F(RedisLossTest, AnUpdateThatNeverReachedRedisIsRepairedByTheNextStart) {
 // A source whose fetches wait until the test lets them go, so fetches can be held under way.
 class HeldStore final : public RankingStore {
  public:
-  explicit HeldStore(RankingStore& inner) : inner(inner) {}
+  explicit HeldStore(RankingStore& wrapped) : inner(wrapped) {}
   std::optional<std::string> findPasswordHash(const std::string& email) override { return inner.findPasswordHash(email); }
   using RankingStore::saveScore;
   SaveResult saveScore(const ScoreRecord& record, const std::string& hash, AccountRow& saved) override {

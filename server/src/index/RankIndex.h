@@ -27,8 +27,8 @@ class IndexedRankingStore final : public RankingStore {
   // `inCommitOrder`: the source's rows carry no versions, so each save and its index update are
   // made one at a time, and the index sees them in the order the store committed them. Costs
   // nothing where the store takes one writer at a time anyway.
-  IndexedRankingStore(RankingStore& source, RankIndex& index, bool inCommitOrder)
-      : source(source), index(index), inCommitOrder(inCommitOrder) {}
+  IndexedRankingStore(RankingStore& sourceStore, RankIndex& rankIndex, bool commitOrder)
+      : source(sourceStore), index(rankIndex), inCommitOrder(commitOrder) {}
 
   std::optional<std::string> findPasswordHash(const std::string& email) override {
     return source.findPasswordHash(email);

@@ -85,7 +85,7 @@ BoardRow rowOfMember(const std::string& member, const std::string& negatedScore,
 // Counts one fallback fetch for as long as it runs.
 class FallbackSlot {
  public:
-  FallbackSlot(std::atomic<unsigned>& underWay, unsigned limit) : underWay(underWay) {
+  FallbackSlot(std::atomic<unsigned>& counter, unsigned limit) : underWay(counter) {
     taken = underWay.fetch_add(1) < limit;
   }
   ~FallbackSlot() { underWay.fetch_sub(1); }
@@ -100,17 +100,17 @@ class FallbackSlot {
 
 }  // namespace
 
-RedisRankIndex::RedisRankIndex(RedisAddress address, unsigned fallbackLimit, RankingStore& source,
-                               std::function<std::string()> epochOf, std::ostream& log)
-    : address(std::move(address)),
+RedisRankIndex::RedisRankIndex(RedisAddress where, unsigned fallbacks, RankingStore& store,
+                               std::function<std::string()> readEpoch, std::ostream& lines)
+    : address(std::move(where)),
       boardKey("{" + this->address.prefix + "}:board"),
       accountsKey("{" + this->address.prefix + "}:accounts"),
       epochKey("{" + this->address.prefix + "}:epoch"),
       rebuildLockKey("{" + this->address.prefix + "}:rebuilding"),
-      fallbackLimit(fallbackLimit),
-      source(source),
-      epochOf(std::move(epochOf)),
-      log(log) {
+      fallbackLimit(fallbacks),
+      source(store),
+      epochOf(std::move(readEpoch)),
+      log(lines) {
   if (!catchUp(true)) {
     std::string why;
     {
@@ -154,7 +154,7 @@ void RedisRankIndex::giveBack(std::unique_ptr<RedisConnection> used) {
 // A connection for one call, returned afterwards unless it failed.
 class RedisRankIndex::Lease {
  public:
-  explicit Lease(RedisRankIndex& index) : index(index), held(index.connection()) {}
+  explicit Lease(RedisRankIndex& owner) : index(owner), held(owner.connection()) {}
   ~Lease() { index.giveBack(std::move(held)); }
   Lease(const Lease&) = delete;
   Lease& operator=(const Lease&) = delete;

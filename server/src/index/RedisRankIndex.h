@@ -35,8 +35,8 @@ class RedisRankIndex final : public RankIndex {
 
   // Brings Redis up to date before it returns (or, when Redis cannot be reached, starts on the
   // fallback and goes on trying). `epochOf` reads the source's current epoch.
-  RedisRankIndex(RedisAddress address, unsigned fallbackLimit, RankingStore& source,
-                 std::function<std::string()> epochOf, std::ostream& log);
+  RedisRankIndex(RedisAddress where, unsigned fallbacks, RankingStore& store, std::function<std::string()> readEpoch,
+                 std::ostream& lines);
   ~RedisRankIndex() override;
   RedisRankIndex(const RedisRankIndex&) = delete;
   RedisRankIndex& operator=(const RedisRankIndex&) = delete;

@@ -16,7 +16,7 @@ constexpr std::size_t COLUMNS = 10;
 // Splits CSV records; counts lines so a refusal can name where the record began.
 class CsvReader {
  public:
-  explicit CsvReader(std::istream& in) : in(in) {}
+  explicit CsvReader(std::istream& input) : in(input) {}
 
   // False at the end of the input.
   bool next(std::vector<std::string>& fields, std::uint64_t& startLine) {

@@ -23,8 +23,8 @@ class BoardCsv {
   // A refused file: the line (from 1) of the record at fault and why.
   class RefusedRow : public std::runtime_error {
    public:
-    RefusedRow(std::uint64_t line, const std::string& why)
-        : std::runtime_error("line " + std::to_string(line) + ": " + why), line(line) {}
+    RefusedRow(std::uint64_t lineNumber, const std::string& why)
+        : std::runtime_error("line " + std::to_string(lineNumber) + ": " + why), line(lineNumber) {}
     std::uint64_t line;
   };
 
