@@ -10,6 +10,10 @@
 struct SDL_Window;
 struct SDL_Cursor;
 
+namespace input {
+class SdlGamepads;
+}
+
 namespace video {
 
 // The desktop window: opens at 800 x 480, resizable, F11 or Alt+Enter toggle fullscreen. It turns SDL's
@@ -18,9 +22,10 @@ class SdlWindow {
  public:
   static constexpr int DEFAULT_WIDTH = display::Canvas::WIDTH;
   static constexpr int DEFAULT_HEIGHT = display::Canvas::HEIGHT;
+  static constexpr int MULTISAMPLES = 2;
 
   // Nothing when no display can be opened; the reason is in error.
-  static std::unique_ptr<SdlWindow> open(const std::string& title, std::string& error);
+  static std::unique_ptr<SdlWindow> open(const std::string& title, int width, int height, std::string& error);
   struct OpenToken {};
   explicit SdlWindow(OpenToken) {}
   ~SdlWindow();
@@ -28,11 +33,14 @@ class SdlWindow {
   SdlRenderer& renderer() { return *sdlRenderer; }
   void drawableSize(int& width, int& height) const;
   void toggleFullscreen();
+  // The display's refresh rate in frames per second; 0 when it is not known.
+  int refreshRate() const;
   void setHandCursor(bool hand);
   void startTextInput(bool on);
 
-  // Every event since the last call, translated.
+  // Every event since the last call, translated (controllers' events by the given controllers).
   std::vector<platform::InputEvent> poll();
+  void setGamepads(input::SdlGamepads* pads) { gamepads = pads; }
 
  private:
   SDL_Window* window = nullptr;
@@ -40,6 +48,7 @@ class SdlWindow {
   SDL_Cursor* hand = nullptr;
   SDL_Cursor* arrow = nullptr;
   bool handShown = false;
+  input::SdlGamepads* gamepads = nullptr;
 };
 
 }  // namespace video
