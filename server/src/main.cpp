@@ -1,5 +1,6 @@
 // ranking-server: the game's leaderboard service.
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <atomic>
 #include <iostream>
@@ -29,11 +30,20 @@ sigset_t blockStopSignals() {
   return stopSignals;
 }
 
+// Every connection is a descriptor; the soft limit is often far below what --conns allows.
+void raiseDescriptorLimit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
+  limit.rlim_cur = limit.rlim_max;
+  setrlimit(RLIMIT_NOFILE, &limit);
+}
+
 int serve(const ranking::ServerOptions& options) {
   const sigset_t stopSignals = blockStopSignals();
+  raiseDescriptorLimit();
 
-  ranking::RankingBackend backend(options.database);
-  ranking::PasswordHasher hasher(options.hashCost, options.parallelHashes);
+  ranking::RankingBackend backend(options.database, ranking::AttemptLimiter::systemTime, options.attempts);
+  ranking::PasswordHasher hasher(options.hashCost, options.parallelHashes, options.hashMemoryBudget);
   ranking::RankingService service(backend.store(), hasher, backend.limiter());
   ranking::RequestLog log(std::cerr);
 
@@ -41,7 +51,9 @@ int serve(const ranking::ServerOptions& options) {
   if (!options.tlsCertificate.empty()) {
     tls = ranking::RankingHttpServer::TlsFiles{options.tlsCertificate, options.tlsKey};
   }
-  ranking::RankingHttpServer server(service, log, tls);
+  ranking::HttpLimits limits = options.http;
+  if (limits.sendThreads == 0) limits.sendThreads = 2 * std::size_t{options.parallelHashes};
+  ranking::RankingHttpServer server(service, log, tls, limits);
 
   const pthread_t mainThread = pthread_self();
   std::atomic<bool> endedOnItsOwn{false};
@@ -61,7 +73,8 @@ int serve(const ranking::ServerOptions& options) {
   } else {
     std::cerr << "ranking-server: stopping on " << (received == SIGINT ? "SIGINT" : "SIGTERM") << std::endl;
   }
-  server.stop();
+  // Sends still waiting for a hash are turned away busy; checks already running finish.
+  server.stop([&hasher] { hasher.refuseWaiting(); });
   std::cerr << "ranking-server: stopped" << std::endl;
   return endedOnItsOwn ? 1 : 0;
 }

@@ -9,6 +9,7 @@ namespace ranking {
 namespace {
 
 constexpr std::size_t LIMIT = AttemptLimiter::MAX_WRONG_ATTEMPTS;
+const std::string SOURCE = "198.51.100.7";
 
 class AttemptLimiterTest : public test::BackendTest {
  protected:
@@ -16,8 +17,8 @@ class AttemptLimiterTest : public test::BackendTest {
 
   static void failTimes(AttemptLimiter& limiter, const std::string& account, std::size_t times) {
     for (std::size_t i = 0; i < times; ++i) {
-      ASSERT_TRUE(limiter.reserve(account)) << "attempt " << i + 1;
-      limiter.settle(account, true);
+      ASSERT_TRUE(limiter.reserve(account, SOURCE)) << "attempt " << i + 1;
+      limiter.settle(account, SOURCE, true);
     }
   }
   void failTimes(const std::string& account, std::size_t times) { failTimes(limiter(), account, times); }
@@ -27,57 +28,57 @@ class AttemptLimiterTest : public test::BackendTest {
 
 TEST_P(AttemptLimiterTest, WrongPasswordsUseUpTheBudgetForOneWindow) {
   failTimes("a@b.co", LIMIT);
-  EXPECT_FALSE(limiter().reserve("a@b.co"));
-  EXPECT_TRUE(limiter().reserve("other@b.co")) << "accounts have budgets of their own";
-  limiter().settle("other@b.co", false);
+  EXPECT_FALSE(limiter().reserve("a@b.co", SOURCE));
+  EXPECT_TRUE(limiter().reserve("other@b.co", SOURCE)) << "accounts have budgets of their own";
+  limiter().settle("other@b.co", SOURCE, false);
 
   rig->clock.advance(AttemptLimiter::WINDOW - std::chrono::seconds(1));
-  EXPECT_FALSE(limiter().reserve("a@b.co"));
+  EXPECT_FALSE(limiter().reserve("a@b.co", SOURCE));
   rig->clock.advance(std::chrono::seconds(1));
-  EXPECT_TRUE(limiter().reserve("a@b.co"));
+  EXPECT_TRUE(limiter().reserve("a@b.co", SOURCE));
 }
 
 TEST_P(AttemptLimiterTest, TheWindowSlides) {
   failTimes("a@b.co", LIMIT / 2);
   rig->clock.advance(std::chrono::seconds(30));
   failTimes("a@b.co", LIMIT - LIMIT / 2);
-  EXPECT_FALSE(limiter().reserve("a@b.co"));
+  EXPECT_FALSE(limiter().reserve("a@b.co", SOURCE));
   rig->clock.advance(std::chrono::seconds(30));  // the first half is a window old now
   failTimes("a@b.co", LIMIT / 2);
-  EXPECT_FALSE(limiter().reserve("a@b.co"));
+  EXPECT_FALSE(limiter().reserve("a@b.co", SOURCE));
 }
 
 TEST_P(AttemptLimiterTest, RightPasswordsCostNothingAfterwards) {
   for (std::size_t i = 0; i < 3 * LIMIT; ++i) {
-    ASSERT_TRUE(limiter().reserve("a@b.co"));
-    limiter().settle("a@b.co", false);
+    ASSERT_TRUE(limiter().reserve("a@b.co", SOURCE));
+    limiter().settle("a@b.co", SOURCE, false);
   }
   EXPECT_EQ(attemptRows(), "0");
 }
 
 TEST_P(AttemptLimiterTest, ChecksUnderWayCountAgainstTheBudget) {
-  for (std::size_t i = 0; i < LIMIT; ++i) ASSERT_TRUE(limiter().reserve("a@b.co"));
-  EXPECT_FALSE(limiter().reserve("a@b.co")) << "parallel guesses must not outrun the limit";
-  limiter().settle("a@b.co", false);
-  EXPECT_TRUE(limiter().reserve("a@b.co"));
+  for (std::size_t i = 0; i < LIMIT; ++i) ASSERT_TRUE(limiter().reserve("a@b.co", SOURCE));
+  EXPECT_FALSE(limiter().reserve("a@b.co", SOURCE)) << "parallel guesses must not outrun the limit";
+  limiter().settle("a@b.co", SOURCE, false);
+  EXPECT_TRUE(limiter().reserve("a@b.co", SOURCE));
 }
 
 TEST_P(AttemptLimiterTest, ChecksLeftOpenByAStoppedInstanceExpireWithTheWindow) {
   {
     RankingBackend stopped(rig->database.location(), rig->clock.reader());
-    for (std::size_t i = 0; i < LIMIT; ++i) ASSERT_TRUE(stopped.limiter().reserve("a@b.co"));
+    for (std::size_t i = 0; i < LIMIT; ++i) ASSERT_TRUE(stopped.limiter().reserve("a@b.co", SOURCE));
   }
-  EXPECT_FALSE(limiter().reserve("a@b.co"));
+  EXPECT_FALSE(limiter().reserve("a@b.co", SOURCE));
   rig->clock.advance(AttemptLimiter::WINDOW);
-  EXPECT_TRUE(limiter().reserve("a@b.co"));
+  EXPECT_TRUE(limiter().reserve("a@b.co", SOURCE));
 }
 
 TEST_P(AttemptLimiterTest, InstancesOnOneDatabaseShareTheBudget) {
   RankingBackend other(rig->database.location(), rig->clock.reader());
   failTimes("a@b.co", LIMIT / 2);
   failTimes(other.limiter(), "a@b.co", LIMIT - LIMIT / 2);
-  EXPECT_FALSE(limiter().reserve("a@b.co"));
-  EXPECT_FALSE(other.limiter().reserve("a@b.co"));
+  EXPECT_FALSE(limiter().reserve("a@b.co", SOURCE));
+  EXPECT_FALSE(other.limiter().reserve("a@b.co", SOURCE));
 }
 
 TEST_P(AttemptLimiterTest, ParallelGuessesFromManyThreadsStopAtTheLimit) {
@@ -91,9 +92,9 @@ TEST_P(AttemptLimiterTest, ParallelGuessesFromManyThreadsStopAtTheLimit) {
       AttemptLimiter* limiter = thread % 2 == 0 ? &this->limiter() : &other.limiter();
       guessers.emplace_back([limiter, &granted] {
         for (std::size_t i = 0; i < TRIES_EACH; ++i) {
-          if (!limiter->reserve("a@b.co")) continue;
+          if (!limiter->reserve("a@b.co", SOURCE)) continue;
           ++granted;
-          limiter->settle("a@b.co", true);
+          limiter->settle("a@b.co", SOURCE, true);
         }
       });
     }
@@ -105,8 +106,8 @@ TEST_P(AttemptLimiterTest, ExpiredRowsAreSweptOut) {
   for (const char* account : {"a@b.co", "c@d.co", "e@f.co"}) failTimes(account, 2);
   EXPECT_EQ(attemptRows(), "6");
   rig->clock.advance(AttemptLimiter::WINDOW);
-  ASSERT_TRUE(limiter().reserve("g@h.co"));
-  limiter().settle("g@h.co", false);
+  ASSERT_TRUE(limiter().reserve("g@h.co", SOURCE));
+  limiter().settle("g@h.co", SOURCE, false);
   EXPECT_EQ(attemptRows(), "0") << "accounts never tried again leave nothing behind";
 }
 

@@ -195,7 +195,8 @@ TEST_P(RankingHttpServerTest, OneLogLinePerRequestAndNeverThePassword) {
   EXPECT_NE(lines[2].find("type=requestRanking success=true"), std::string::npos) << lines[2];
   EXPECT_NE(lines[3].find("GET /ranking.php 405"), std::string::npos) << lines[3];
   EXPECT_NE(lines[4].find(" 413 "), std::string::npos) << lines[4];
-  EXPECT_NE(lines[5].find("\\x0aforged\\x20line 404"), std::string::npos) << lines[5];
+  // The target is logged as it came, still percent-encoded, so it cannot hold a line break.
+  EXPECT_NE(lines[5].find("POST /x%0Aforged%20line 404"), std::string::npos) << lines[5];
 }
 
 TEST_P(RankingHttpServerTest, ConcurrentSendsLoseNoScore) {

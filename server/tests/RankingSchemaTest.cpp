@@ -3,6 +3,8 @@
 #include <thread>
 
 #include "FieldRules.h"
+#include "PostgresRankingStore.h"
+#include "SqliteRankingStore.h"
 #include "TestSupport.h"
 
 namespace ranking {
@@ -21,7 +23,8 @@ class RankingSchemaTest : public test::BackendTest {
                                          : "INSERT INTO schema_version (version) VALUES (99)";
   }
   std::string currentVersion() const {
-    return std::to_string(GetParam() == Backend::SQLITE ? 2 : 1);
+    return std::to_string(GetParam() == Backend::SQLITE ? SqliteRankingStore::SCHEMA_VERSION
+                                                         : PostgresRankingStore::SCHEMA_VERSION);
   }
 };
 
@@ -68,7 +71,7 @@ TEST_P(RankingSchemaTest, InstancesStartingAtOnceOnAnEmptyDatabaseAllComeUp) {
   for (const auto& failure : failures) EXPECT_EQ(failure, "");
   EXPECT_EQ(fresh.scalar(versionQuery()), currentVersion());
   if (GetParam() == Backend::POSTGRES) {
-    EXPECT_EQ(fresh.scalar("SELECT count(*) FROM schema_version"), "1") << "each step applied once";
+    EXPECT_EQ(fresh.scalar("SELECT count(*) FROM schema_version"), currentVersion()) << "each step applied once";
   }
 }
 
@@ -103,17 +106,17 @@ TEST(SqliteSchemaTest, AFileOfTheFirstSchemaIsBroughtUpToDateAndKeepsItsAccounts
 
   test::ManualClock clock;
   RankingBackend backend(database.location(), clock.reader());
-  EXPECT_EQ(database.scalar("PRAGMA user_version"), "2");
+  EXPECT_EQ(database.scalar("PRAGMA user_version"), std::to_string(SqliteRankingStore::SCHEMA_VERSION));
   EXPECT_EQ(backend.store().findPasswordHash("old@example.com"), "old-hash");
   const Board board = backend.store().board(10, "");
   ASSERT_EQ(board.top.size(), 1u);
   EXPECT_EQ(board.top[0].nick, "Veteran");
   EXPECT_EQ(board.top[0].score, 900u);
   for (std::size_t i = 0; i < AttemptLimiter::MAX_WRONG_ATTEMPTS; ++i) {
-    ASSERT_TRUE(backend.limiter().reserve("old@example.com"));
-    backend.limiter().settle("old@example.com", true);
+    ASSERT_TRUE(backend.limiter().reserve("old@example.com", "192.0.2.1"));
+    backend.limiter().settle("old@example.com", "192.0.2.1", true);
   }
-  EXPECT_FALSE(backend.limiter().reserve("old@example.com"));
+  EXPECT_FALSE(backend.limiter().reserve("old@example.com", "192.0.2.1"));
 }
 
 }  // namespace

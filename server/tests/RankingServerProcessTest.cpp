@@ -293,7 +293,7 @@ TEST(ServerOptionsTest, DefaultsAndValues) {
   ASSERT_TRUE(defaults.options);
   EXPECT_EQ(defaults.options->host, "127.0.0.1");
   EXPECT_EQ(defaults.options->port, 8765);
-  EXPECT_EQ(defaults.options->hashCost, PasswordHasher::Cost::MODERATE);
+  EXPECT_EQ(defaults.options->hashCost, PasswordHasher::Cost::STANDARD);
   EXPECT_TRUE(defaults.options->tlsCertificate.empty());
 
   const auto given = ServerOptions::parse({"--listen", "[::1]:9443", "--db", "/tmp/x.sqlite3", "--tls-cert", "c.pem",

@@ -184,6 +184,10 @@ class CountingStore final : public RankingStore {
     ++calls;
     return inner.saveScore(record, passwordHash);
   }
+  bool replacePasswordHash(const std::string& email, const std::string& oldHash,
+                           const std::string& newHash) override {
+    return inner.replacePasswordHash(email, oldHash, newHash);
+  }
   Board board(std::size_t topCount, const std::string& viewerEmail) override {
     ++calls;
     return inner.board(topCount, viewerEmail);
@@ -228,6 +232,10 @@ class ClaimingStore final : public RankingStore {
   }
   SaveResult saveScore(const ScoreRecord& record, const std::string& passwordHash) override {
     return inner.saveScore(record, passwordHash);
+  }
+  bool replacePasswordHash(const std::string& email, const std::string& oldHash,
+                           const std::string& newHash) override {
+    return inner.replacePasswordHash(email, oldHash, newHash);
   }
   Board board(std::size_t topCount, const std::string& viewerEmail) override {
     return inner.board(topCount, viewerEmail);

@@ -9,17 +9,18 @@
 
 namespace ranking {
 
-RankingBackend::RankingBackend(const std::string& location, AttemptLimiter::Clock clock) {
+RankingBackend::RankingBackend(const std::string& location, AttemptLimiter::Clock clock,
+                               const AttemptLimits& limits) {
   if (isPostgres(location)) {
     postgresConnections = std::make_unique<PostgresConnectionPool>(location);
     shown = postgresConnections->shownName();
     rankingStore = std::make_unique<PostgresRankingStore>(*postgresConnections);
-    attemptLimiter = std::make_unique<PostgresAttemptLimiter>(*postgresConnections, std::move(clock));
+    attemptLimiter = std::make_unique<PostgresAttemptLimiter>(*postgresConnections, std::move(clock), limits);
   } else {
     sqliteConnections = std::make_unique<SqliteConnectionPool>(location);
     shown = location;
     rankingStore = std::make_unique<SqliteRankingStore>(*sqliteConnections);
-    attemptLimiter = std::make_unique<SqliteAttemptLimiter>(*sqliteConnections, std::move(clock));
+    attemptLimiter = std::make_unique<SqliteAttemptLimiter>(*sqliteConnections, std::move(clock), limits);
   }
 }
 

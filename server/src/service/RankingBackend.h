@@ -16,7 +16,8 @@ class SqliteConnectionPool;
 class RankingBackend {
  public:
   // Opens the database and brings its schema up to date; throws StoreError when it cannot.
-  explicit RankingBackend(const std::string& location, AttemptLimiter::Clock clock = AttemptLimiter::systemTime);
+  explicit RankingBackend(const std::string& location, AttemptLimiter::Clock clock = AttemptLimiter::systemTime,
+                          const AttemptLimits& limits = {});
   ~RankingBackend();
   RankingBackend(const RankingBackend&) = delete;
   RankingBackend& operator=(const RankingBackend&) = delete;

@@ -9,12 +9,13 @@ namespace {
 // Keeps the reservation of a password check until its outcome is known, also on an exception.
 class ReservedCheck {
  public:
-  ReservedCheck(AttemptLimiter& limiter, const std::string& account) : limiter(limiter), account(account) {}
+  ReservedCheck(AttemptLimiter& limiter, const std::string& account, const std::string& source)
+      : limiter(limiter), account(account), source(source) {}
   ~ReservedCheck() {
     // A reservation that cannot be settled (the database went away) keeps counting until it
     // expires: the safe side, and no reason to fail a request whose answer is already known.
     try {
-      limiter.settle(account, wrong);
+      limiter.settle(account, source, wrong);
     } catch (const std::exception&) {
     }
   }
@@ -25,6 +26,7 @@ class ReservedCheck {
  private:
   AttemptLimiter& limiter;
   const std::string& account;
+  const std::string& source;
   bool wrong = false;
 };
 
@@ -42,18 +44,20 @@ std::string joined(const std::vector<BoardRow>& rows, auto&& field) {
 RankingService::RankingService(RankingStore& store, PasswordHasher& hasher, AttemptLimiter& limiter)
     : store(store), hasher(hasher), limiter(limiter) {}
 
-RankingReply RankingService::answer(const platform::FormFields& fields) {
+RankingReply RankingService::answer(const platform::FormFields& fields, const std::string& source) {
   const auto parsed = RankingRequestParser::parse(fields);
   if (!parsed.request) return RankingReply::only(RankingReply::Outcome::INVALID, std::string(parsed.refusedField));
   try {
-    if (const auto* sending = std::get_if<SendRanking>(&*parsed.request)) return send(*sending);
+    if (const auto* sending = std::get_if<SendRanking>(&*parsed.request)) return send(*sending, source);
     return fetch(std::get<RequestRanking>(*parsed.request));
+  } catch (const HasherBusy& busy) {
+    return RankingReply::only(RankingReply::Outcome::BUSY, busy.what());
   } catch (const std::exception& error) {
     return RankingReply::only(RankingReply::Outcome::FAILED, error.what());
   }
 }
 
-RankingReply RankingService::send(const SendRanking& request) {
+RankingReply RankingService::send(const SendRanking& request, const std::string& source) {
   const ScoreRecord record{request.email,     request.nick, request.score,   request.hero,
                            request.heroLevel, request.pet,  request.petLevel, request.platform};
   // Two passes at most: a first send for a new address can lose the race to create the account
@@ -62,14 +66,25 @@ RankingReply RankingService::send(const SendRanking& request) {
   for (int pass = 0; pass < PASSES; ++pass) {
     std::string hash;
     if (auto stored = store.findPasswordHash(request.email)) {
-      if (!limiter.reserve(request.email)) return RankingReply::only(RankingReply::Outcome::TOO_MANY_ATTEMPTS);
-      ReservedCheck check(limiter, request.email);
+      if (!limiter.reserve(request.email, source)) {
+        return RankingReply::only(RankingReply::Outcome::TOO_MANY_ATTEMPTS);
+      }
+      ReservedCheck check(limiter, request.email, source);
       if (!hasher.verify(*stored, request.password)) {
         check.markWrong();
         return RankingReply::only(RankingReply::Outcome::PASSWORD_REFUSED);
       }
+      if (hasher.needsRehash(*stored)) {
+        // A hash from older parameters: replaced now that the password is known. The score below
+        // is saved under whichever hash the account holds afterwards.
+        std::string renewed = hasher.hash(request.password);
+        if (store.replacePasswordHash(request.email, *stored, renewed)) *stored = std::move(renewed);
+      }
       hash = std::move(*stored);
     } else {
+      if (!limiter.admitNewAccount(source)) {
+        return RankingReply::only(RankingReply::Outcome::TOO_MANY_ATTEMPTS, "new accounts from this source");
+      }
       hash = hasher.hash(request.password);
     }
     if (store.saveScore(record, hash) == RankingStore::SaveResult::SAVED) {

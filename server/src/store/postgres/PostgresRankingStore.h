@@ -12,7 +12,7 @@ namespace ranking {
 class PostgresRankingStore final : public RankingStore {
  public:
   // 1: accounts, the attempt limit's table.
-  static constexpr int SCHEMA_VERSION = 1;
+  static constexpr int SCHEMA_VERSION = 2;
   // pg_advisory_xact_lock(key, 0) serialises schema changes of instances starting at once.
   static constexpr int SCHEMA_LOCK_KEY = 0x51'75'69'01;
 
@@ -23,6 +23,7 @@ class PostgresRankingStore final : public RankingStore {
 
   std::optional<std::string> findPasswordHash(const std::string& email) override;
   SaveResult saveScore(const ScoreRecord& record, const std::string& passwordHash) override;
+  bool replacePasswordHash(const std::string& email, const std::string& oldHash, const std::string& newHash) override;
   Board board(std::size_t topCount, const std::string& viewerEmail) override;
 
  private:
