@@ -10,6 +10,7 @@
 #include <regex>
 #include <thread>
 
+#include "LoopbackClient.h"
 #include "ServerOptions.h"
 #include "TestSupport.h"
 
@@ -105,6 +106,34 @@ TEST(RankingServerProcessTest, ServesAndStopsCleanlyOnEitherSignal) {
     EXPECT_EQ(server.waitForExit(), 0);
     EXPECT_TRUE(std::filesystem::exists(database));
   }
+}
+
+TEST(RankingServerProcessTest, SigtermWithSlowAndIdleClientsConnectedEndsTheProcess) {
+  test::TemporaryDirectory directory;
+  const std::string database = (directory / "board.sqlite3").string();
+  ServerProcess server({"--listen", "127.0.0.1:0", "--db", database});
+  const auto listening = server.waitForLine(std::regex(R"(listening on http://127\.0\.0\.1:(\d+))"));
+  ASSERT_TRUE(listening);
+  const int port = std::stoi((*listening)[1]);
+
+  static constexpr int SLOW = 20;
+  static constexpr int IDLE = 20;
+  std::vector<std::unique_ptr<test::LoopbackClient>> clients;
+  for (int i = 0; i < SLOW; ++i) {
+    clients.push_back(std::make_unique<test::LoopbackClient>("127.0.0.2", port));
+    ASSERT_TRUE(clients.back()->send("POST /ranking.php HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Len"));
+  }
+  for (int i = 0; i < IDLE; ++i) clients.push_back(std::make_unique<test::LoopbackClient>("127.0.0.3", port));
+  test::LoopbackClient sender("127.0.0.4", port);
+  ASSERT_TRUE(sender.send(test::LoopbackClient::post(test::sendFields("a@b.co", "secret", "Anna", 7))));
+
+  server.signal(SIGTERM);
+  EXPECT_TRUE(server.waitForLine(std::regex("ranking-server: stopped")));
+  EXPECT_EQ(server.waitForExit(), 0);
+  for (auto& client : clients) EXPECT_TRUE(client->readToEnd().closed);
+  // The send was either read and finished, or not read yet and dropped; never half done.
+  const auto reply = test::RawReply::of(sender.readReply());
+  if (reply.status != 0) EXPECT_TRUE(reply.body == "success=true" || reply.body == "success=busy") << reply.body;
 }
 
 TEST(RankingServerProcessTest, BadCommandLinesEndWithOneLineAndStatusTwo) {

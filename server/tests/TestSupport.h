@@ -181,14 +181,15 @@ class TestDatabase {
 
 // The whole service over a fresh database, with cheap password hashes and a manual clock.
 struct ServiceRig {
-  explicit ServiceRig(Backend backend) : database(backend) {}
+  explicit ServiceRig(Backend backend, const AttemptLimits& limits = {}) : database(backend), limits(limits) {}
 
   RankingStore& store() { return backend.store(); }
 
   TestDatabase database;
+  AttemptLimits limits;
   ManualClock clock;
-  RankingBackend backend{database.location(), clock.reader()};
-  PasswordHasher hasher{PasswordHasher::Cost::INTERACTIVE};
+  RankingBackend backend{database.location(), clock.reader(), limits};
+  PasswordHasher hasher{PasswordHasher::Cost::STANDARD};
   RankingService service{backend.store(), hasher, backend.limiter()};
 };
 

@@ -15,9 +15,8 @@ WorkLane::~WorkLane() { stop(); }
 bool WorkLane::tryPost(Job job) {
   {
     std::lock_guard lock(mutex);
-    // Waiting jobs beyond the idle threads are what the queue holds.
-    const std::size_t waiting = queue.size() >= idleThreads ? queue.size() - idleThreads : 0;
-    if (stopping || waiting >= capacity) return false;
+    // Jobs beyond what the idle threads take at once are what the queue holds.
+    if (stopping || queue.size() + 1 > idleThreads + capacity) return false;
     queue.push_back(std::move(job));
   }
   ready.notify_one();

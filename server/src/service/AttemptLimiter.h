@@ -46,6 +46,8 @@ class AttemptLimiter {
   virtual void settle(const std::string& account, const std::string& source, bool passwordWrong) = 0;
   // Counts a new account made from `source`; false when that source's budget is spent.
   virtual bool admitNewAccount(const std::string& source) = 0;
+  // Remembers `source` as one the account was made or used from (a right password from there).
+  virtual void knownFrom(const std::string& account, const std::string& source) = 0;
 
   static std::chrono::system_clock::time_point systemTime() { return std::chrono::system_clock::now(); }
 };

@@ -65,6 +65,7 @@ RankingReply RankingService::send(const SendRanking& request, const std::string&
   static constexpr int PASSES = 2;
   for (int pass = 0; pass < PASSES; ++pass) {
     std::string hash;
+    bool created = false;
     if (auto stored = store.findPasswordHash(request.email)) {
       if (!limiter.reserve(request.email, source)) {
         return RankingReply::only(RankingReply::Outcome::TOO_MANY_ATTEMPTS);
@@ -86,8 +87,10 @@ RankingReply RankingService::send(const SendRanking& request, const std::string&
         return RankingReply::only(RankingReply::Outcome::TOO_MANY_ATTEMPTS, "new accounts from this source");
       }
       hash = hasher.hash(request.password);
+      created = true;
     }
     if (store.saveScore(record, hash) == RankingStore::SaveResult::SAVED) {
+      if (created) limiter.knownFrom(request.email, source);
       return RankingReply::only(RankingReply::Outcome::ACCEPTED);
     }
   }

@@ -93,6 +93,11 @@ void PostgresAttemptLimiter::settle(const std::string& account, const std::strin
   transaction.commit();
 }
 
+void PostgresAttemptLimiter::knownFrom(const std::string& account, const std::string& source) {
+  PostgresConnectionPool::Lease lease(connections);
+  (*lease).run(KNOW_SOURCE, {account, source, millisecondsOf(clock())});
+}
+
 bool PostgresAttemptLimiter::admitNewAccount(const std::string& source) {
   const auto now = clock();
   sweepIfDue(now);

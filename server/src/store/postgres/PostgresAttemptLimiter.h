@@ -25,6 +25,7 @@ class PostgresAttemptLimiter final : public AttemptLimiter {
   bool reserve(const std::string& account, const std::string& source) override;
   void settle(const std::string& account, const std::string& source, bool passwordWrong) override;
   bool admitNewAccount(const std::string& source) override;
+  void knownFrom(const std::string& account, const std::string& source) override;
 
  private:
   void sweepIfDue(std::chrono::system_clock::time_point now);

@@ -126,6 +126,13 @@ void SqliteAttemptLimiter::settle(const std::string& account, const std::string&
   transaction.commit();
 }
 
+void SqliteAttemptLimiter::knownFrom(const std::string& account, const std::string& source) {
+  SqliteConnectionPool::Lease lease(connections);
+  SqliteDatabase::Use know(*lease, KNOW_SOURCE);
+  know->bind(1, account).bind(2, source).bind(3, millisecondsOf(clock()));
+  know->step();
+}
+
 bool SqliteAttemptLimiter::admitNewAccount(const std::string& source) {
   const auto now = clock();
   sweepIfDue(now);
