@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <thread>
 
@@ -99,6 +100,25 @@ CREATE INDEX accounts_by_rank ON accounts (score DESC, score_seq ASC);
 INSERT INTO accounts VALUES (1, 'old@example.com', 'old-hash', 'Veteran', 900, 1, 2, 0, 0, 'android', 1, 0, 0);
 PRAGMA user_version = 1;
 )sql";
+
+TEST(SqliteSchemaTest, ANewFileAndItsJournalsAreForTheOwnerOnly) {
+  test::TemporaryDirectory directory;
+  const std::string path = (directory / "board.sqlite3").string();
+  const mode_t previous = umask(022);
+  {
+    test::ManualClock clock;
+    RankingBackend backend(path, clock.reader());
+    PasswordHasher hasher;
+    RankingService service(backend.store(), hasher, backend.limiter());
+    ASSERT_EQ(service.answer(test::sendFields("a@b.co", "secret", "Anna", 5)).outcome, RankingReply::Outcome::ACCEPTED);
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+      struct stat status{};
+      if (stat((path + suffix).c_str(), &status) != 0) continue;
+      EXPECT_EQ(status.st_mode & 0777, 0600u) << path << suffix;
+    }
+  }
+  umask(previous);
+}
 
 TEST(SqliteSchemaTest, AFileOfTheFirstSchemaIsBroughtUpToDateAndKeepsItsAccounts) {
   test::TestDatabase database(Backend::SQLITE);

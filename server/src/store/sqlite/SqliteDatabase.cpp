@@ -1,5 +1,8 @@
 #include "SqliteDatabase.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <sqlite3.h>
 
 #include "RankingStore.h"
@@ -61,6 +64,11 @@ void SqliteStatement::reset() {
 void SqliteDatabase::Closer::operator()(sqlite3* database) const { sqlite3_close_v2(database); }
 
 SqliteDatabase::SqliteDatabase(const std::string& path, std::mutex* writers) : writers(writers) {
+  // The file holds e-mail addresses and password hashes: a new one is made for its owner alone,
+  // whatever the umask. SQLite gives its journal and WAL files the mode of the database file.
+  static constexpr mode_t OWNER_ONLY = 0600;
+  const int created = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, OWNER_ONLY);
+  if (created >= 0) ::close(created);
   sqlite3* opened = nullptr;
   const int result = sqlite3_open_v2(path.c_str(), &opened,
                                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
