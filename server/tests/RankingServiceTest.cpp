@@ -268,10 +268,65 @@ TEST_P(RankingServiceTest, NicksAndAddressesAreDataNotSql) {
   EXPECT_EQ(board("o'brien@example.com"), (std::vector<ShownRow>{{nick, "77", "0", "1"}}));
 }
 
+TEST_P(RankingServiceTest, AHashFromOlderParametersStillVerifiesAndIsReplacedOnTheNextAcceptedSend) {
+  PasswordHasher older(PasswordHasher::Cost::INTERACTIVE, 1);
+  const std::string oldHash = older.hash("secret");
+  ASSERT_EQ(rig->store().saveScore({"old@example.com", "Veteran", 50, 0, 0, 0, 0, "android"}, oldHash),
+            RankingStore::SaveResult::SAVED);
+  ASSERT_TRUE(rig->hasher.needsRehash(oldHash));
+
+  EXPECT_EQ(rig->service.answer(test::sendFields("old@example.com", "wrong", "Veteran", 60)).outcome,
+            RankingReply::Outcome::PASSWORD_REFUSED);
+  EXPECT_EQ(rig->store().findPasswordHash("old@example.com"), oldHash) << "a wrong password replaces nothing";
+
+  EXPECT_EQ(rig->service.answer(test::sendFields("old@example.com", "secret", "Veteran", 60)).outcome,
+            RankingReply::Outcome::ACCEPTED);
+  const auto renewed = rig->store().findPasswordHash("old@example.com");
+  ASSERT_TRUE(renewed);
+  EXPECT_NE(*renewed, oldHash);
+  EXPECT_FALSE(rig->hasher.needsRehash(*renewed));
+  EXPECT_EQ(PasswordHasher::memoryOf(*renewed), PasswordHasher::STANDARD_MEMORY);
+  EXPECT_EQ(rig->service.answer(test::sendFields("old@example.com", "secret", "Veteran", 70)).outcome,
+            RankingReply::Outcome::ACCEPTED)
+      << "the new hash takes the same password";
+  EXPECT_EQ(test::rowsOf(rig->service.answer(test::fetchFields("")).fields)[0].score, "70");
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, RankingServiceTest, ::testing::Values(test::Backend::SQLITE, test::Backend::POSTGRES),
                          test::backendName);
 INSTANTIATE_TEST_SUITE_P(Backends, OwnRowTest, ::testing::Values(test::Backend::SQLITE, test::Backend::POSTGRES),
                          test::backendName);
+
+TEST(PasswordHasherTest, MemoryIsReadFromTheStoredParameters) {
+  struct Case {
+    const char* stored;
+    std::optional<std::size_t> memory;
+  };
+  const Case cases[] = {
+      {"$argon2id$v=19$m=19456,t=2,p=1$c2FsdHNhbHQ$aGFzaA", std::size_t{19456} * 1024},
+      {"$argon2id$v=19$m=262144,t=3,p=1$c2FsdA$aGFzaA", std::size_t{262144} * 1024},
+      {"$argon2id$v=19$t=2,p=1$c2FsdA$aGFzaA", std::nullopt},
+      {"$argon2id$v=19$m=,t=2$x$y", std::nullopt},
+      {"$argon2id$v=19$m=99999999999999999999$x$y", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& testCase : cases) EXPECT_EQ(PasswordHasher::memoryOf(testCase.stored), testCase.memory) << testCase.stored;
+}
+
+TEST(PasswordHasherTest, NewHashesUseTheStandardCostAndTurnedAwayWorkIsBusy) {
+  PasswordHasher hasher(PasswordHasher::Cost::STANDARD, 2, PasswordHasher::STANDARD_MEMORY);
+  const std::string hashed = hasher.hash("secret");
+  EXPECT_EQ(hashed.rfind("$argon2id$v=19$m=19456,t=2,p=1$", 0), 0u) << hashed;
+  EXPECT_TRUE(hasher.verify(hashed, "secret"));
+  EXPECT_FALSE(hasher.verify(hashed, "Secret"));
+  // A budget smaller than one costly stored hash still lets it run, alone.
+  PasswordHasher costly(PasswordHasher::Cost::INTERACTIVE, 1);
+  EXPECT_TRUE(hasher.verify(costly.hash("secret"), "secret"));
+
+  hasher.refuseWaiting();
+  EXPECT_THROW(hasher.hash("secret"), HasherBusy);
+  EXPECT_THROW(hasher.verify(hashed, "secret"), HasherBusy);
+}
 
 }  // namespace
 }  // namespace ranking
