@@ -1,5 +1,6 @@
 #include "PasswordHasher.h"
 
+#include <sched.h>
 #include <sodium.h>
 
 #include <algorithm>
@@ -8,7 +9,13 @@
 
 namespace ranking {
 
-unsigned PasswordHasher::defaultParallelHashes() { return std::max(1u, std::thread::hardware_concurrency()); }
+// The cores this process may run on (taskset and cgroups narrow them), not all the machine has.
+unsigned PasswordHasher::defaultParallelHashes() {
+  cpu_set_t cores;
+  CPU_ZERO(&cores);
+  if (sched_getaffinity(0, sizeof cores, &cores) == 0) return static_cast<unsigned>(std::max(1, CPU_COUNT(&cores)));
+  return std::max(1u, std::thread::hardware_concurrency());
+}
 
 PasswordHasher::PasswordHasher(Cost cost, unsigned parallel, std::size_t budget)
     : parallelHashes(std::clamp(parallel, 1u, MAX_PARALLEL_HASHES)), memoryBudget(budget) {

@@ -75,6 +75,27 @@ void addAttempt(SqliteDatabase& database, const std::string& account, const std:
   statement->step();
 }
 
+// Attempt counts need not survive a power cut the way scores must (losing the last second of them
+// loses nothing a player sent), so their commits skip the flush to disk that scores wait for.
+class RelaxedDurability {
+ public:
+  explicit RelaxedDurability(SqliteDatabase& database) : database(database) {
+    database.execute("PRAGMA synchronous = NORMAL");
+  }
+  ~RelaxedDurability() {
+    try {
+      database.execute("PRAGMA synchronous = FULL");
+    } catch (const std::exception&) {
+      // The connection is broken anyway; the next one opened starts at FULL.
+    }
+  }
+  RelaxedDurability(const RelaxedDurability&) = delete;
+  RelaxedDurability& operator=(const RelaxedDurability&) = delete;
+
+ private:
+  SqliteDatabase& database;
+};
+
 }  // namespace
 
 SqliteAttemptLimiter::SqliteAttemptLimiter(SqliteConnectionPool& connections, Clock clock,
@@ -87,6 +108,7 @@ bool SqliteAttemptLimiter::reserve(const std::string& account, const std::string
   const std::int64_t windowStart = millisecondsOf(now - WINDOW);
   SqliteConnectionPool::Lease lease(connections);
   SqliteDatabase& database = *lease;
+  RelaxedDurability relaxed(database);
   // The write lock from the start: two processes must not both count nine and both add a tenth.
   SqliteDatabase::Transaction transaction(database, SqliteDatabase::Transaction::Kind::WRITE);
   run(database, FORGET_OLD_OF_ACCOUNT, account, windowStart);
@@ -110,6 +132,7 @@ void SqliteAttemptLimiter::settle(const std::string& account, const std::string&
   const auto now = clock();
   SqliteConnectionPool::Lease lease(connections);
   SqliteDatabase& database = *lease;
+  RelaxedDurability relaxed(database);
   SqliteDatabase::Transaction transaction(database, SqliteDatabase::Transaction::Kind::WRITE);
   {
     SqliteDatabase::Use end(database, END_RESERVATION);
@@ -128,6 +151,7 @@ void SqliteAttemptLimiter::settle(const std::string& account, const std::string&
 
 void SqliteAttemptLimiter::knownFrom(const std::string& account, const std::string& source) {
   SqliteConnectionPool::Lease lease(connections);
+  RelaxedDurability relaxed(*lease);
   SqliteDatabase::Use know(*lease, KNOW_SOURCE);
   know->bind(1, account).bind(2, source).bind(3, millisecondsOf(clock()));
   know->step();
@@ -138,6 +162,7 @@ bool SqliteAttemptLimiter::admitNewAccount(const std::string& source) {
   sweepIfDue(now);
   SqliteConnectionPool::Lease lease(connections);
   SqliteDatabase& database = *lease;
+  RelaxedDurability relaxed(database);
   SqliteDatabase::Transaction transaction(database, SqliteDatabase::Transaction::Kind::WRITE);
   run(database, FORGET_OLD_EVENTS, source, millisecondsOf(now - WINDOW));
   const bool allowed = countEvents(database, source, NEW_ACCOUNT) < limits.sourceNewAccounts;
