@@ -234,7 +234,9 @@ TEST_P(AttemptOverHttpTest, TheOwnerIsNotLockedOutByGuessesFromElsewhere) {
   for (int i = 0; i < 15; ++i) {
     const RawReply reply = exchange("127.0.0.2", front.port, guess);
     EXPECT_EQ(successOf(reply), i < 10 ? "passFailed" : "tooManyAttempts") << "guess " << i;
-    if (i >= 10) EXPECT_EQ(reply.status, 429);
+    if (i >= 10) {
+      EXPECT_EQ(reply.status, 429);
+    }
   }
   // Many addresses: the bound over all sources stops them.
   std::size_t checked = 10;
@@ -331,7 +333,7 @@ INSTANTIATE_TEST_SUITE_P(Backends, AttemptOverHttpTest,
 // A store whose first password lookup waits until the test lets it go, to hold a send in flight.
 class GatedStore final : public RankingStore {
  public:
-  explicit GatedStore(RankingStore& inner) : inner(inner) {}
+  explicit GatedStore(RankingStore& wrapped) : inner(wrapped) {}
   std::optional<std::string> findPasswordHash(const std::string& email) override {
     std::unique_lock lock(mutex);
     entered = true;

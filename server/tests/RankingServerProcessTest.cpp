@@ -133,7 +133,9 @@ TEST(RankingServerProcessTest, SigtermWithSlowAndIdleClientsConnectedEndsTheProc
   for (auto& client : clients) EXPECT_TRUE(client->readToEnd().closed);
   // The send was either read and finished, or not read yet and dropped; never half done.
   const auto reply = test::RawReply::of(sender.readReply());
-  if (reply.status != 0) EXPECT_TRUE(reply.body == "success=true" || reply.body == "success=busy") << reply.body;
+  if (reply.status != 0) {
+    EXPECT_TRUE(reply.body == "success=true" || reply.body == "success=busy") << reply.body;
+  }
 }
 
 TEST(RankingServerProcessTest, BadCommandLinesEndWithOneLineAndStatusTwo) {

@@ -175,7 +175,7 @@ TEST_P(RankingServiceTest, AttemptLimitStopsGuessingAndLiftsAfterAMinute) {
 // Passes every call on to the real store and counts them.
 class CountingStore final : public RankingStore {
  public:
-  explicit CountingStore(RankingStore& inner) : inner(inner) {}
+  explicit CountingStore(RankingStore& wrapped) : inner(wrapped) {}
   std::optional<std::string> findPasswordHash(const std::string& email) override {
     ++calls;
     return inner.findPasswordHash(email);
@@ -221,7 +221,7 @@ TEST_P(RankingServiceTest, RefusedRequestsNeverReachTheStore) {
 // first sends for one address can meet.
 class ClaimingStore final : public RankingStore {
  public:
-  ClaimingStore(RankingStore& inner, std::string claimerHash) : inner(inner), claimerHash(std::move(claimerHash)) {}
+  ClaimingStore(RankingStore& wrapped, std::string givenClaimerHash) : inner(wrapped), claimerHash(std::move(givenClaimerHash)) {}
   std::optional<std::string> findPasswordHash(const std::string& email) override {
     auto found = inner.findPasswordHash(email);
     if (!found && !claimed) {

@@ -181,7 +181,7 @@ class TestDatabase {
 
 // The whole service over a fresh database, with cheap password hashes and a manual clock.
 struct ServiceRig {
-  explicit ServiceRig(Backend backend, const AttemptLimits& limits = {}) : database(backend), limits(limits) {}
+  explicit ServiceRig(Backend kind, const AttemptLimits& givenLimits = {}) : database(kind), limits(givenLimits) {}
 
   RankingStore& store() { return backend.store(); }
 

@@ -10,7 +10,7 @@ namespace ranking {
 // 0 lifts it.
 class ConnectionTable {
  public:
-  ConnectionTable(std::size_t perSource, std::size_t total) : perSource(perSource), total(total) {}
+  ConnectionTable(std::size_t givenPerSource, std::size_t givenTotal) : perSource(givenPerSource), total(givenTotal) {}
 
   // Takes a place for a connection from `source` (empty: a source not counted on its own, such as
   // the trusted proxy); false when a bound is reached.

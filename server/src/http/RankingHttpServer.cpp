@@ -100,14 +100,14 @@ class SessionBase {
 }  // namespace
 
 struct RankingHttpServer::Core {
-  Core(RankingService& service, RequestLog& log, const HttpLimits& limits)
-      : service(service),
-        log(log),
-        limits(limits),
-        connections(limits.connectionsPerSource, limits.connections),
-        fetches(limits.fetchThreads != 0 ? limits.fetchThreads : std::max(4u, std::thread::hardware_concurrency()),
-                limits.fetchQueue),
-        sends(limits.sendThreads != 0 ? limits.sendThreads : 8, limits.sendQueue) {}
+  Core(RankingService& givenService, RequestLog& givenLog, const HttpLimits& givenLimits)
+      : service(givenService),
+        log(givenLog),
+        limits(givenLimits),
+        connections(givenLimits.connectionsPerSource, givenLimits.connections),
+        fetches(givenLimits.fetchThreads != 0 ? givenLimits.fetchThreads : std::max(4u, std::thread::hardware_concurrency()),
+                givenLimits.fetchQueue),
+        sends(givenLimits.sendThreads != 0 ? givenLimits.sendThreads : 8, givenLimits.sendQueue) {}
 
   void acceptNext();
   void accepted(tcp::socket socket);
@@ -159,7 +159,7 @@ using Core = RankingHttpServer::Core;
 // A place in the connection table for as long as the connection lives.
 class ConnectionPlace {
  public:
-  ConnectionPlace(ConnectionTable& table, std::string source) : table(table), source(std::move(source)) {}
+  ConnectionPlace(ConnectionTable& givenTable, std::string givenSource) : table(givenTable), source(std::move(givenSource)) {}
   ~ConnectionPlace() { table.release(source); }
   ConnectionPlace(const ConnectionPlace&) = delete;
   ConnectionPlace& operator=(const ConnectionPlace&) = delete;
@@ -198,12 +198,12 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
   static constexpr std::size_t MAX_DISCARDED = 4 * 1024 * 1024;
 
   template <class... StreamArguments>
-  Session(Core* core, std::string peerText, std::string source, ConnectionTable& table,
+  Session(Core* givenCore, std::string givenPeerText, std::string source, ConnectionTable& table,
           StreamArguments&&... streamArguments)
-      : core(core),
+      : core(givenCore),
         stream(std::forward<StreamArguments>(streamArguments)...),
         place(table, source),
-        peerText(std::move(peerText)),
+        peerText(std::move(givenPeerText)),
         peerSource(std::move(source)),
         buffer(this->core->limits.maxHeaderBytes + this->core->limits.maxBodyBytes + FIRST_READ_BYTES) {}
 

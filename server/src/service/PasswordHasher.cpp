@@ -38,7 +38,7 @@ PasswordHasher::PasswordHasher(Cost cost, unsigned parallel, std::size_t budget)
   }
 }
 
-PasswordHasher::Turn::Turn(PasswordHasher& hasher, std::size_t memory) : hasher(hasher), memory(memory) {
+PasswordHasher::Turn::Turn(PasswordHasher& givenHasher, std::size_t givenMemory) : hasher(givenHasher), memory(givenMemory) {
   std::unique_lock lock(hasher.mutex);
   if (hasher.refusing) throw HasherBusy("the hasher is stopping");
   const std::uint64_t ticket = hasher.nextTicket++;

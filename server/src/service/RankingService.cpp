@@ -9,8 +9,8 @@ namespace {
 // Keeps the reservation of a password check until its outcome is known, also on an exception.
 class ReservedCheck {
  public:
-  ReservedCheck(AttemptLimiter& limiter, const std::string& account, const std::string& source)
-      : limiter(limiter), account(account), source(source) {}
+  ReservedCheck(AttemptLimiter& givenLimiter, const std::string& givenAccount, const std::string& givenSource)
+      : limiter(givenLimiter), account(givenAccount), source(givenSource) {}
   ~ReservedCheck() {
     // A reservation that cannot be settled (the database went away) keeps counting until it
     // expires: the safe side, and no reason to fail a request whose answer is already known.
@@ -41,8 +41,8 @@ std::string joined(const std::vector<BoardRow>& rows, auto&& field) {
 
 }  // namespace
 
-RankingService::RankingService(RankingStore& store, PasswordHasher& hasher, AttemptLimiter& limiter)
-    : store(store), hasher(hasher), limiter(limiter) {}
+RankingService::RankingService(RankingStore& givenStore, PasswordHasher& givenHasher, AttemptLimiter& givenLimiter)
+    : store(givenStore), hasher(givenHasher), limiter(givenLimiter) {}
 
 RankingReply RankingService::answer(const platform::FormFields& fields, const std::string& source) {
   const auto parsed = RankingRequestParser::parse(fields);

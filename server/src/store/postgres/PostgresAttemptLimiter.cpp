@@ -50,9 +50,9 @@ std::size_t countAt(const PostgresResult& result, int column) {
 
 }  // namespace
 
-PostgresAttemptLimiter::PostgresAttemptLimiter(PostgresConnectionPool& connections, Clock clock,
-                                               const AttemptLimits& limits)
-    : connections(connections), clock(std::move(clock)), limits(limits) {}
+PostgresAttemptLimiter::PostgresAttemptLimiter(PostgresConnectionPool& givenConnections, Clock givenClock,
+                                               const AttemptLimits& givenLimits)
+    : connections(givenConnections), clock(std::move(givenClock)), limits(givenLimits) {}
 
 bool PostgresAttemptLimiter::reserve(const std::string& account, const std::string& source) {
   const auto now = clock();

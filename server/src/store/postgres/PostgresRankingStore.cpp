@@ -116,7 +116,7 @@ ORDER BY own, score DESC, score_seq ASC
 
 }  // namespace
 
-PostgresRankingStore::PostgresRankingStore(PostgresConnectionPool& connections) : connections(connections) {
+PostgresRankingStore::PostgresRankingStore(PostgresConnectionPool& givenConnections) : connections(givenConnections) {
   migrate();
 }
 

@@ -79,7 +79,7 @@ void addAttempt(SqliteDatabase& database, const std::string& account, const std:
 // loses nothing a player sent), so their commits skip the flush to disk that scores wait for.
 class RelaxedDurability {
  public:
-  explicit RelaxedDurability(SqliteDatabase& database) : database(database) {
+  explicit RelaxedDurability(SqliteDatabase& givenDatabase) : database(givenDatabase) {
     database.execute("PRAGMA synchronous = NORMAL");
   }
   ~RelaxedDurability() {
@@ -98,9 +98,9 @@ class RelaxedDurability {
 
 }  // namespace
 
-SqliteAttemptLimiter::SqliteAttemptLimiter(SqliteConnectionPool& connections, Clock clock,
-                                           const AttemptLimits& limits)
-    : connections(connections), clock(std::move(clock)), limits(limits) {}
+SqliteAttemptLimiter::SqliteAttemptLimiter(SqliteConnectionPool& givenConnections, Clock givenClock,
+                                           const AttemptLimits& givenLimits)
+    : connections(givenConnections), clock(std::move(givenClock)), limits(givenLimits) {}
 
 bool SqliteAttemptLimiter::reserve(const std::string& account, const std::string& source) {
   const auto now = clock();

@@ -109,7 +109,7 @@ std::int64_t unixSeconds() {
 
 }  // namespace
 
-SqliteRankingStore::SqliteRankingStore(SqliteConnectionPool& connections) : connections(connections) { migrate(); }
+SqliteRankingStore::SqliteRankingStore(SqliteConnectionPool& givenConnections) : connections(givenConnections) { migrate(); }
 
 void SqliteRankingStore::migrate() {
   Lease lease(connections);
