@@ -121,6 +121,30 @@ TEST(HostileClientTest, IdleAndDrippingConnectionsAreClosed) {
   EXPECT_EQ(after.status, 200);
 }
 
+TEST(HostileClientTest, TlsHandshakesFallUnderTheRequestDeadline) {
+  test::TemporaryDirectory directory;
+  const std::string certificate = (directory / "cert.pem").string();
+  const std::string key = (directory / "key.pem").string();
+  const std::string command = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -keyout '" +
+                              key + "' -out '" + certificate + "' >/dev/null 2>&1";
+  if (std::system(command.c_str()) != 0) GTEST_SKIP() << "the openssl tool is not available";
+  test::ServiceRig rig(test::Backend::SQLITE);
+  std::ostringstream logText;
+  RequestLog log(logText);
+  HttpLimits limits;
+  limits.requestDeadline = std::chrono::milliseconds(1000);
+  RankingHttpServer server(rig.service, log, RankingHttpServer::TlsFiles{certificate, key}, limits);
+  const int port = server.start("127.0.0.1", 0);
+
+  LoopbackClient silent("127.0.0.2", port);
+  EXPECT_TRUE(silent.readToEnd().closed) << "a handshake that never starts";
+  // The first bytes of a ClientHello record, then nothing more.
+  LoopbackClient stalled("127.0.0.3", port);
+  ASSERT_TRUE(stalled.send(std::string("\x16\x03\x01\x02\x00\x01", 6)));
+  EXPECT_TRUE(stalled.readToEnd().closed) << "a handshake that stalls";
+  server.stop();
+}
+
 TEST(HostileClientTest, OversizedRequestsAreRefusedAndClosedWithoutReadingThem) {
   FrontRig front(test::Backend::SQLITE);
   const std::string head = "POST /ranking.php HTTP/1.1\r\nHost: 127.0.0.1\r\n"
