@@ -36,7 +36,7 @@
 #include "RankingBackend.h"
 #include "RankingHttpServer.h"
 #include "RankingService.h"
-#include "platform/net/FormCodec.h"
+#include "protocol/FormCodec.h"
 
 namespace {
 

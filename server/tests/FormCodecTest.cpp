@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/net/FormCodec.h"
+#include "protocol/FormCodec.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/net/FormCodec.h"
+#include "protocol/FormCodec.h"
 
 namespace ranking::test {
 

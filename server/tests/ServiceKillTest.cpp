@@ -23,7 +23,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/net/FormCodec.h"
+#include "protocol/FormCodec.h"
 
 extern char** environ;
 

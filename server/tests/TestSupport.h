@@ -20,7 +20,7 @@
 #include "RankingBackend.h"
 #include "RankingService.h"
 #include "SqliteDatabase.h"
-#include "platform/net/FormCodec.h"
+#include "protocol/FormCodec.h"
 
 namespace ranking::test {
 

@@ -6,7 +6,8 @@
 
 #include "platform/Platform.h"
 #include "platform/storage/CredentialStore.h"
-#include "platform/storage/SqliteKeyValueStore.h"
+#include "platform/storage/CredentialWorker.h"
+#include "platform/storage/KeyValueStoreFactory.h"
 #include "platform/system/Log.h"
 
 namespace {
@@ -151,8 +152,16 @@ GameData::GameData(const std::filesystem::path& dataDir, platform::CredentialSto
     : GameData(dataDir, &credentialStore) {}
 
 GameData::GameData(const std::filesystem::path& dataDir, platform::CredentialStore* credentialStore)
-    : store(std::make_unique<platform::SqliteKeyValueStore>(dataDir, APP_STORE_NAME)),
-      givenCredentials(credentialStore) {
+    // The player may ask to quit while the store waits for another program's lock.
+    : store(platform::openKeyValueStore(dataDir, APP_STORE_NAME, [] { return platform::Platform::get().quitAsked(); })) {
+  platform::Platform& platform = platform::Platform::get();
+  if (credentialStore) {
+    keyring = std::make_unique<platform::CredentialWorker>(*credentialStore);
+  } else if (const platform::Platform::CredentialOpener& open = platform.credentialOpener()) {
+    keyring = std::make_unique<platform::CredentialWorker>([open, file = store->location()] { return open(file); });
+  } else {
+    keyring = std::make_unique<platform::CredentialWorker>(platform.credentials());
+  }
   const platform::DeviceInfo& device = platform::Platform::get().device();
   android = device.osVersion.starts_with("AND");
   iOS = device.osVersion.starts_with("IOS");
@@ -166,11 +175,6 @@ GameData::GameData(const std::filesystem::path& dataDir, platform::CredentialSto
 }
 
 GameData::~GameData() = default;
-
-platform::CredentialStore& GameData::credentials() {
-  // Asked each time: the process entry may swap the platform's store after this object exists.
-  return givenCredentials ? *givenCredentials : platform::Platform::get().credentials();
-}
 
 void GameData::setScreenSize(int width, int height) {
   if (width <= 0 || height <= 0) return;
@@ -201,52 +205,124 @@ std::string GameData::indexedKey(std::string_view stem, unsigned index, std::str
 }
 
 void GameData::loadNativeData() {
-  for (StoredField& field : storedFields(*this)) {
-    const std::optional<Value> stored = store->get(field.key);
-    if (stored && !field.restore(*stored)) reportUnusable(field.key);
+  platform::KeyValueStore::Snapshot snapshot = store->readAll();
+  storeWhere = snapshot.where;
+  storeDetail = snapshot.detail;
+  switch (snapshot.status) {
+    case platform::KeyValueStore::ReadStatus::READ: access = StoreAccess::READY; break;
+    case platform::KeyValueStore::ReadStatus::UNAVAILABLE: access = StoreAccess::UNAVAILABLE; break;
+    case platform::KeyValueStore::ReadStatus::FOREIGN:
+      // Nothing of another program's file is used; the game stops on it.
+      access = StoreAccess::FOREIGN;
+      return;
+    case platform::KeyValueStore::ReadStatus::LOCKED:
+      // Saving the defaults would put them over the player's real progress once the lock goes.
+      access = StoreAccess::LOCKED;
+      platform::debugLine("Local store " + storeWhere + ": another program keeps it locked (" + storeDetail +
+                          "); this session runs on defaults and saves nothing");
+      break;
   }
-  restorePassword();
+  for (StoredField& field : storedFields(*this)) {
+    for (const auto& entry : snapshot.entries) {
+      if (entry.key != field.key) continue;
+      if (!field.restore(entry.value)) reportUnusable(field.key);
+      break;
+    }
+  }
+  restorePassword(snapshot.entries);
 }
 
-void GameData::restorePassword() {
-  protectedPass = credentials().load();
-  if (protectedPass) userPass = *protectedPass;
+void GameData::restorePassword(const platform::KeyValueStore::Entries& entries) {
+  // Asked on the worker; until it answers, the account is not known yet.
+  passwordAnswered = false;
+  keyring->load([this](std::optional<std::string> secret, bool keeps) {
+    passwordAnswered = true;
+    keyringKeeps = keeps;
+    protectedPass = secret;
+    // A password typed meanwhile, or an older version's plain copy, wins over this late answer.
+    if (!passwordTyped && !plainPassPending && secret) userPass = *secret;
+    if (plainPassPending) keepPassword();
+  });
 
   // An older version kept the password in the plain store. That copy wins and moves to protected
   // storage; it is dropped only once protected storage keeps it across launches.
-  const std::optional<Value> plain = store->get(APP_USER_PASS);
-  if (!plain) return;
-  const std::string* text = asText(*plain);
+  const platform::KeyValueStore::Entry* plain = nullptr;
+  for (const auto& entry : entries) {
+    if (entry.key == APP_USER_PASS) plain = &entry;
+  }
+  if (!plain || passwordTyped) return;
+  const std::string* text = asText(plain->value);
   if (!text) {
     reportUnusable(APP_USER_PASS);
     return;
   }
   userPass = *text;
   plainPassPending = true;
-  keepPassword();
 }
 
-bool GameData::keepPassword() {
-  platform::CredentialStore& protectedStorage = credentials();
-  if (protectedPass.value_or(std::string()) != userPass) {
-    const bool kept = userPass.empty() ? protectedStorage.clear() : protectedStorage.store(userPass);
+bool GameData::accountKnown() const { return passwordAnswered || passwordTyped || plainPassPending; }
+
+void GameData::whenAccountKnown(std::function<void()> then) {
+  if (accountKnown()) {
+    then();
+    return;
+  }
+  // The worker answers in order: this runs right after the read has been answered.
+  keyring->afterPending(std::move(then));
+}
+
+void GameData::deliverCredentialAnswers() { keyring->deliverAnswers(); }
+
+void GameData::settleCredentials() { keyring->settle(); }
+
+void GameData::passwordEntered(const std::string& password) {
+  userPass = password;
+  passwordTyped = true;
+  // The plain copy of an older version would otherwise come back at the next launch without a keyring.
+  dropPlainPassword();
+  plainPassPending = false;
+}
+
+void GameData::dropPlainPassword() {
+  if (!storeWritable()) return;
+  if (store->remove(APP_USER_PASS)) plainPassPending = false;
+}
+
+void GameData::keepPassword() {
+  // Before the read has answered, what protected storage holds is unknown: an empty password here
+  // only means it has not arrived, and must not remove the stored one.
+  if (!accountKnown()) return;
+  // The same password on its way already: its answer decides about the plain copy.
+  if (askedPass && *askedPass == userPass) return;
+  if (!askedPass && passwordAnswered && protectedPass.value_or(std::string()) == userPass) {
+    if (plainPassPending && keyringKeeps) dropPlainPassword();
+    return;
+  }
+  const std::string asked = userPass;
+  askedPass = asked;
+  auto answered = [this, asked](bool kept) {
+    if (askedPass == asked) askedPass.reset();
+    lastPasswordKept = kept;
     if (!kept) {
       if (plainPassPending)
         platform::debugLine("Local store: the old plain password stays until protected storage takes it");
-      return false;
+      return;
     }
-    protectedPass = userPass;
+    protectedPass = asked;
+    if (plainPassPending && keyringKeeps && userPass == asked) dropPlainPassword();
+  };
+  if (asked.empty()) {
+    keyring->clear(answered);
+  } else {
+    keyring->store(asked, answered);
   }
-  if (plainPassPending && protectedStorage.keepsAcrossLaunches() && store->remove(APP_USER_PASS))
-    plainPassPending = false;
-  return true;
 }
 
 bool GameData::saveNativeData() {
+  keepPassword();
+  if (!storeWritable()) return false;
   platform::KeyValueStore::Entries entries;
   entries.reserve(APP_SAVED_KEY_COUNT);
   for (StoredField& field : storedFields(*this)) entries.push_back({field.key, field.save()});
-  const bool written = store->write(entries);
-  const bool passwordKept = keepPassword();
-  return written && passwordKept;
+  return store->write(entries);
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 
 namespace platform {
 class CredentialStore;
+class CredentialWorker;
 }
 
 // The game's one store: constants, settings, the current run, the player's progress and best runs,
@@ -98,9 +100,47 @@ class GameData {
   // Offers a finished run to the best-score table; true when it entered.
   bool setScore(const Score& score);
 
+  // How the session may use the local store, as the start-up read found it.
+  enum class StoreAccess {
+    READY,        // read (or fresh); saves write it
+    LOCKED,       // another program kept it locked: the session runs on defaults and never writes it
+    FOREIGN,      // another program's database: nothing is read or written; the game must stop
+    UNAVAILABLE,  // cannot be opened or read (reported); saves still try
+  };
+  // The hub's notice for a session on defaults because the store was locked.
+  static inline const std::string MSG_STORE_LOCKED =
+      "Your progress cannot be saved right now: another program is using the save file.";
+
   void loadNativeData();
-  // True once every key is durably written and the password is in protected storage.
+  // True once every key is durably written. The password goes to protected storage on its worker;
+  // its outcome arrives with the worker's answers (passwordKept()).
   bool saveNativeData();
+
+  StoreAccess storeAccess() const { return access; }
+  // The store's file and what made it unusable, for the start-up's line.
+  const std::string& storeFile() const { return storeWhere; }
+  const std::string& storeProblem() const { return storeDetail; }
+  // True once, for the hub, when the session runs on defaults because the store was locked.
+  bool takeStoreLockedNotice() {
+    const bool show = access == StoreAccess::LOCKED && !lockedNoticeShown;
+    lockedNoticeShown = true;
+    return show;
+  }
+
+  // The password typed in the ranking sign-in: it wins over whatever protected storage answers later,
+  // and the plain copy of an older version is dropped, so a stale password never comes back.
+  void passwordEntered(const std::string& password);
+  // Whether the account is known: protected storage has answered its read (or a password was typed,
+  // or an older version's plain copy holds it). Until then the password may still arrive.
+  bool accountKnown() const;
+  // Runs now when the account is known, otherwise on the frame thread once protected storage answered.
+  void whenAccountKnown(std::function<void()> then);
+  // Hands protected storage's answers to the store (frame thread, once a frame).
+  void deliverCredentialAnswers();
+  // Waits for protected storage to answer everything asked so far: tests and tools, never a frame.
+  void settleCredentials();
+  // Whether protected storage took the last password a save gave it.
+  bool passwordKept() const { return lastPasswordKept; }
 
   static std::string indexedKey(std::string_view stem, unsigned index, std::string_view suffix);
 
@@ -142,18 +182,28 @@ class GameData {
   };
 
   GameData(const std::filesystem::path& dataDir, platform::CredentialStore* credentials);
-  platform::CredentialStore& credentials();
-  void restorePassword();
-  bool keepPassword();
+  void restorePassword(const platform::KeyValueStore::Entries& entries);
+  void keepPassword();
+  void dropPlainPassword();
+  bool storeWritable() const { return access == StoreAccess::READY || access == StoreAccess::UNAVAILABLE; }
 
   std::vector<Score> bestScores;
   Metrics metrics;
   bool android = false;
   bool iOS = false;
   std::unique_ptr<platform::KeyValueStore> store;
-  platform::CredentialStore* givenCredentials;
+  std::unique_ptr<platform::CredentialWorker> keyring;
+  StoreAccess access = StoreAccess::UNAVAILABLE;
+  std::string storeWhere;
+  std::string storeDetail;
   // What protected storage is known to hold, so a save only talks to the keyring after a change.
   std::optional<std::string> protectedPass;
+  std::optional<std::string> askedPass;  // on its way to protected storage, not answered yet
+  bool lockedNoticeShown = false;
+  bool passwordAnswered = false;
+  bool passwordTyped = false;
+  bool lastPasswordKept = true;
+  bool keyringKeeps = false;
   // A plain "user_pass" from an older version that stays until protected storage keeps its value.
   bool plainPassPending = false;
 };

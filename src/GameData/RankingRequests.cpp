@@ -5,11 +5,14 @@
 
 #include "GameData/GameData.h"
 #include "platform/Platform.h"
-#include "platform/net/FormCodec.h"
 #include "platform/net/HttpClient.h"
 #include "platform/system/Log.h"
+#include "protocol/FormCodec.h"
+#include "protocol/LeaderboardFields.h"
 
 namespace {
+using F = protocol::LeaderboardFields;
+
 std::vector<std::string> splitAtCommas(const std::string& text) {
   std::vector<std::string> parts;
   std::size_t start = 0;
@@ -84,20 +87,34 @@ void RankingRequests::startRequest(Callback doneCall, const std::vector<std::pai
 }
 
 void RankingRequests::sendNewRankingData(Callback doneCall) {
+  if (!data.accountKnown()) {
+    // The password is still on its way from protected storage: the send waits for that read on the
+    // keyring's worker (the frame goes on), then starts with the account as it is then.
+    data.requestInProgress = true;
+    std::weak_ptr<RankingRequests*> alive = self;
+    data.whenAccountKnown([alive, doneCall = std::move(doneCall)]() mutable {
+      if (auto owner = alive.lock()) (*owner)->startSend(std::move(doneCall));
+    });
+    return;
+  }
+  startSend(std::move(doneCall));
+}
+
+void RankingRequests::startSend(Callback doneCall) {
   // The account and the best score as they are when the request starts.
   const Score& best = data.getScore(0);
   startRequest(std::move(doneCall),
                {
-                   {"type", "sendRanking"},
-                   {"userId", data.userId},
-                   {"userPass", data.userPass},
-                   {"userNick", data.userNick},
-                   {"score", std::to_string(best.score)},
-                   {"plataform", PLATAFORM},
-                   {"charName", std::to_string(best.charId)},
-                   {"charLvl", std::to_string(best.charLvl)},
-                   {"petName", std::to_string(best.petId)},
-                   {"petLvl", std::to_string(best.petLvl)},
+                   {F::TYPE, F::SEND_RANKING},
+                   {F::USER_ID, data.userId},
+                   {F::USER_PASS, data.userPass},
+                   {F::USER_NICK, data.userNick},
+                   {F::SCORE, std::to_string(best.score)},
+                   {F::PLATFORM, PLATAFORM},
+                   {F::HERO, std::to_string(best.charId)},
+                   {F::HERO_LEVEL, std::to_string(best.charLvl)},
+                   {F::PET, std::to_string(best.petId)},
+                   {F::PET_LEVEL, std::to_string(best.petLvl)},
                },
                &RankingRequests::onSendReply, MSG_SEND_START_FAILED);
 }
@@ -109,11 +126,11 @@ void RankingRequests::onSendReply(const platform::HttpReply& reply) {
     return;
   }
   auto fields = platform::FormCodec::decode(reply.body);
-  if (fields && fieldOf(*fields, "success") == "true") data.rankingSended = true;
+  if (fields && fieldOf(*fields, F::SUCCESS) == F::SUCCESS_TRUE) data.rankingSended = true;
 }
 
 void RankingRequests::loadRankingData(Callback doneCall) {
-  startRequest(std::move(doneCall), {{"type", "requestRanking"}, {"userId", data.userId}}, &RankingRequests::onFetchReply,
+  startRequest(std::move(doneCall), {{F::TYPE, F::REQUEST_RANKING}, {F::USER_ID, data.userId}}, &RankingRequests::onFetchReply,
                MSG_FETCH_START_FAILED + supportSite + MSG_ERROR_CODE);
 }
 
@@ -128,21 +145,21 @@ void RankingRequests::onFetchReply(const platform::HttpReply& reply) {
     callSlot(false, MSG_FETCH_FAILED + " the reply is not form-encoded");
     return;
   }
-  std::string success = fieldOf(*fields, "success");
-  if (success == "passFailed") {
+  std::string success = fieldOf(*fields, F::SUCCESS);
+  if (success == F::SUCCESS_WRONG_PASSWORD) {
     callSlot(false, MSG_WRONG_PASSWORD);
     return;
   }
-  if (success != "true") {
+  if (success != F::SUCCESS_TRUE) {
     callSlot(false, MSG_FETCH_FAILED);
     return;
   }
   // An empty board sends an empty list, which is no rows rather than one row without a nick.
-  std::string nickList = fieldOf(*fields, "nick");
+  std::string nickList = fieldOf(*fields, F::BOARD_NICK);
   auto nicks = nickList.empty() ? std::vector<std::string>{} : splitAtCommas(nickList);
-  auto scores = splitAtCommas(fieldOf(*fields, "score"));
-  auto heroes = splitAtCommas(fieldOf(*fields, "character"));
-  auto positions = splitAtCommas(fieldOf(*fields, "ranking"));
+  auto scores = splitAtCommas(fieldOf(*fields, F::BOARD_SCORE));
+  auto heroes = splitAtCommas(fieldOf(*fields, F::BOARD_HERO));
+  auto positions = splitAtCommas(fieldOf(*fields, F::BOARD_PLACE));
   auto at = [](const std::vector<std::string>& list, std::size_t i) { return i < list.size() ? list[i] : std::string(); };
   std::vector<Ranking> rows;
   for (std::size_t i = 0; i < nicks.size(); ++i) {

@@ -5,6 +5,9 @@
 #include <utility>
 #include <vector>
 
+#include "protocol/AccountRules.h"
+#include "protocol/LeaderboardFields.h"
+
 class GameData;
 
 namespace platform {
@@ -18,9 +21,9 @@ class RankingRequests {
  public:
   using Callback = std::function<void(bool success, const std::string& message)>;
 
-  static constexpr const char* RANKING_PATH = "/ranking.php";
+  static constexpr const char* RANKING_PATH = protocol::LeaderboardFields::PATH;
   static constexpr const char* PLATAFORM = "android";  // what the service expects from every platform
-  static constexpr unsigned MAX_CHAR_ID = 3;
+  static constexpr unsigned MAX_CHAR_ID = protocol::AccountRules::MAX_HERO_ID;
   static inline const std::string MSG_NO_NETWORK =
       "There was a problem to retrieve ranking data: Check your internet connection";
   static inline const std::string MSG_SEND_START_FAILED =
@@ -45,6 +48,7 @@ class RankingRequests {
   // Shared by both requests: the callback slot, the network check, the flag and the start failure.
   void startRequest(Callback doneCall, const std::vector<std::pair<std::string, std::string>>& fields,
                     ReplyHandler onReply, const std::string& startFailurePrefix);
+  void startSend(Callback doneCall);
   platform::HttpClient* client() const;
   std::string endpoint() const;
   void callSlot(bool success, const std::string& message);

@@ -1,7 +1,5 @@
 #pragma once
-#include <string>
-
-#include "automation/Json.h"
+#include "GameMain/StateSink.h"
 
 class GameMain;
 
@@ -11,7 +9,7 @@ class Screen {
  public:
   virtual ~Screen() = default;
   // Adds the screen's own fields to the frame's trace line (open popups, the run's objects...).
-  virtual void trace(automation::Json& line) const { (void)line; }
-  // Class names of the open popups, bottom to top.
-  virtual automation::Json popupNames() const { return automation::Json::array(); }
+  virtual void trace(StateSink& line) const { (void)line; }
+  // Class names of the open popups, bottom to top, added to a list.
+  virtual void popupNames(StateSink& names) const { (void)names; }
 };

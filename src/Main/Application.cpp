@@ -6,22 +6,22 @@
 
 #include "GameData/GameData.h"
 #include "GameMain/GameMain.h"
-#include "Main/Main.h"
+#include "GameMain/Main.h"
 #include "Manager/AssetsManager.h"
 #include "Manager/MusicManager.h"
 #include "Manager/SoundManager.h"
-#include "Screens/AutoPlayer.h"
 #include "Screens/ScreenPlay.h"
-#include "automation/Json.h"
+#include "automation/AutoPlayer.h"
 #include "platform/Platform.h"
 #include "platform/art/ArtLibrary.h"
 #include "platform/art/ContactSheet.h"
 #include "platform/audio/AudioBackend.h"
 #include "platform/display/Font.h"
-#include "platform/net/CurlHttpClient.h"
+#include "platform/display/MediaDecoder.h"
+#include "platform/net/curl/CurlHttpClient.h"
 #include "platform/storage/CredentialStoreFactory.h"
+#include "platform/system/PrivateFolders.h"
 #include "platform/system/Log.h"
-#include "platform/video/sdl/TtfFont.h"
 #include "util/RunCostMeter.h"
 
 namespace {
@@ -79,16 +79,11 @@ bool Application::prepare(std::string& error, int& status) {
   auto& platform = platform::Platform::get();
   status = EXIT_BAD_INPUT;
   if (options.inputScript) {
-    script = automation::InputScript::load(*options.inputScript, error);
-    if (!script) return false;
+    loadedScript = automation::InputScript::load(*options.inputScript, error);
+    if (!loadedScript) return false;
   }
-  if (options.trace) {
-    traceFile.open(*options.trace, std::ios::binary | std::ios::trunc);
-    if (!traceFile) {
-      error = "cannot write trace file " + options.trace->string();
-      return false;
-    }
-  }
+  if (options.trace && !traceWriter.open(*options.trace, error)) return false;
+  if (options.screenshot) screenshotWriter.emplace(*options.screenshot, options.screenshotAt);
   std::filesystem::path assets = options.assetsDir ? *options.assetsDir : defaultAssetsDir();
   if (!std::filesystem::is_directory(assets / "art")) {
     error = "game assets not found in " + assets.string() + " (give their folder with --assets DIR)";
@@ -99,7 +94,8 @@ bool Application::prepare(std::string& error, int& status) {
 
   std::filesystem::path data = options.dataDir ? *options.dataDir : platform::Runtime::userDataDir();
   std::error_code ec;
-  std::filesystem::create_directories(data, ec);
+  // Made for the player alone; a folder that exists already keeps its mode.
+  if (!data.empty()) platform::createPrivateFolders(data, ec);
   if (data.empty() || !std::filesystem::is_directory(data)) {
     error = "cannot use data folder '" + data.string() + "'";
     return false;
@@ -118,11 +114,21 @@ bool Application::prepare(std::string& error, int& status) {
   runtime->drawableSize(width, height);
   platform.device().screenWidth = width;
   platform.device().screenHeight = height;
-  platform.setCredentials(platform::makeCredentialStore());
+  // Each data folder (profile) keeps its password in a keyring item of its own; the one item an older
+  // version kept for all of them belongs to the default folder (the one used without --data-dir). The keyring is found and opened on
+  // the store's worker, so a slow or locked keyring never holds a frame.
+  const bool defaultFolder = !options.dataDir;
+  platform.setCredentialOpener([defaultFolder](const std::filesystem::path& storeFile) {
+    return platform::makeCredentialStore(platform::SecretCredentialStore::accountForStore(storeFile),
+                                         defaultFolder ? std::string(platform::SecretCredentialStore::DEFAULT_ACCOUNT)
+                                                       : std::string());
+  });
+  // A wait for a store another program holds ends at once when the player asks to quit.
+  platform.setQuitCheck([this] { return runtime && runtime->quitPending(); });
   platform.setHttp(std::make_unique<platform::CurlHttpClient>());
 
   std::string fontError;
-  auto vectorFont = video::TtfFont::open(assets / "vector-font" / "ObelixPro.ttf", fontError);
+  auto vectorFont = platform.media().openFont(assets / "vector-font" / "ObelixPro.ttf", fontError);
   if (!vectorFont) {
     error = "vector font: " + fontError;
     return false;
@@ -138,6 +144,16 @@ int Application::run() {
     platform::debugLine("quib-tavlin: " + error);
     return status;
   }
+  // The store is read before anything is built on it: another program's database stops the game here,
+  // untouched.
+  GameData& data = GameData::getInstance();
+  if (data.storeAccess() == GameData::StoreAccess::FOREIGN) {
+    platform::debugLine("quib-tavlin: " + data.storeFile() + " is another program's database (" + data.storeProblem() +
+                        "), not a Quib Tavlin save file; nothing in it was changed (give another folder with --data-dir)");
+    return EXIT_BAD_INPUT;
+  }
+  // A quit asked during the store's wait ends the game here, before the art is built.
+  if (runtime->quitPending()) return EXIT_OK;
   auto& clock = platform::Platform::get().clock();
   if (const char* costFile = std::getenv(RUN_COST_VARIABLE); costFile && *costFile) RunCostMeter::getInstance().setEnabled(true);
 
@@ -145,6 +161,14 @@ int Application::run() {
   textEntry = std::make_unique<display::TextEntry>(*stage);
   entry = std::make_shared<Main>();
   stage->addScene(entry);
+  if (loadedScript) {
+    automation::ScriptReplayer::Input input{
+        [this](const platform::InputEvent& event) { deliver(event); },
+        [this](display::TouchPhase phase, float x, float y) { touchAtStage(phase, x, y); },
+        [this] { settleScreens(); }};
+    script = std::make_unique<automation::ScriptReplayer>(std::move(*loadedScript), *stage, *textEntry, std::move(input));
+    loadedScript.reset();
+  }
   // Chosen before the first screen is built, so the hub shows this hero too.
   if (options.hero) GameData::getInstance().charSelected = *options.hero;
   // --- art: the start image, then every group (built inside setUp); art that fails ends the start-up.
@@ -207,15 +231,14 @@ void Application::writeRunCost() const {
 void Application::runFrame(std::uint64_t frame) {
   for (const auto& event : runtime->poll()) deliver(event);
   if (auto* http = platform::Platform::get().http()) http->deliverCompletions();
-  if (script) {
-    for (const auto& event : script->eventsFor(frame)) deliverScripted(event);
-  }
+  GameData::getInstance().deliverCredentialAnswers();
+  if (script) script->play(frame);
   if (autoPlayer) {
     GameMain* root = entry->root();
     if (auto* play = root ? dynamic_cast<ScreenPlay*>(root->currentScreen()) : nullptr) autoPlayer->play(*play, *stage);
   }
   stage->dispatchEnterFrame();
-  if (GameMain* root = entry->root()) root->destroyRetiredScreens();
+  settleScreens();
   followTextFocus();
   writeTrace(frame);
   render(frame);
@@ -275,6 +298,10 @@ void Application::deliver(const platform::InputEvent& event) {
       deliverEditKey(event);
       break;
   }
+  settleScreens();
+}
+
+void Application::settleScreens() {
   if (GameMain* root = entry->root()) root->destroyRetiredScreens();
 }
 
@@ -293,98 +320,19 @@ void Application::deliverEditKey(const platform::InputEvent& event) {
   }
 }
 
-void Application::deliverScripted(const automation::ScriptEvent& event) {
-  using T = automation::ScriptEvent::Type;
-  using Input = platform::InputEvent::Type;
-  // A scripted event takes the same path as the device's own, except where only a script can say it.
-  platform::InputEvent input;
-  switch (event.type) {
-    case T::TAP: {
-      auto centre = stage->findNamedCentre(event.name, event.topmost ? display::Stage::TOPMOST : event.index);
-      if (!centre) {
-        platform::debugLine("input script line " + std::to_string(event.line) + ": no visible object named '" +
-                            event.name + "' to tap");
-        return;
-      }
-      touchAtStage(display::TouchPhase::BEGAN, centre->x, centre->y);
-      if (GameMain* root = entry->root()) root->destroyRetiredScreens();
-      touchAtStage(display::TouchPhase::ENDED, centre->x, centre->y);
-      if (GameMain* root = entry->root()) root->destroyRetiredScreens();
-      return;
-    }
-    case T::TEXT:
-      // The typed text itself stays out of the debug output.
-      if (!textEntry->type(event.text)) {
-        platform::debugLine("input script line " + std::to_string(event.line) + ": no focused text field for the typed text");
-      }
-      return;
-    case T::KEY_DOWN:
-    case T::KEY_UP:
-      input.type = event.type == T::KEY_DOWN ? Input::KEY_DOWN : Input::KEY_UP;
-      input.key = event.key;
-      break;
-    case T::TOUCH_BEGIN:
-    case T::TOUCH_END: {
-      // Scripts speak design units; the stage works in window pixels.
-      GameData& data = GameData::getInstance();
-      input.type = event.type == T::TOUCH_BEGIN ? Input::TOUCH_BEGIN : Input::TOUCH_END;
-      input.x = event.x * static_cast<float>(data.appScaleX());
-      input.y = event.y * static_cast<float>(data.appScaleY());
-      break;
-    }
-    case T::DEACTIVATE:
-      input.type = Input::DEACTIVATE;
-      break;
-    case T::ACTIVATE:
-      input.type = Input::ACTIVATE;
-      break;
-    case T::QUIT:
-      input.type = Input::QUIT;
-      break;
-  }
-  deliver(input);
-}
-
 void Application::writeTrace(std::uint64_t frame) {
   // Taken every frame, traced or not, so the list never holds more than one frame's effects.
   std::vector<unsigned> sounds = SoundManager::getInstance().takeStartedSounds();
-  if (!traceFile.is_open()) return;
-  GameData& data = GameData::getInstance();
-  automation::Json line = automation::Json::object();
-  line["frame"] = frame;
-  GameMain* root = entry->root();
-  line["screen"] = root ? root->currentScreenId() : std::string();
-  line["currentPoints"] = data.currentPoints;
-  line["currentNP"] = data.currentNP;
-  line["gameSpeedMulti"] = data.gameSpeedMulti;
-  automation::Json started = automation::Json::array();
-  for (unsigned id : sounds) started.push(id);
-  line["sounds"] = started;
-  MusicManager& music = MusicManager::getInstance();
-  automation::Json musicState = automation::Json::object();
-  musicState["playing"] = music.isPlaying();
-  musicState["currentMusicId"] = music.currentMusicId;
-  line["music"] = musicState;
-  Screen* screen = root ? root->currentScreen() : nullptr;
-  line["popups"] = screen ? screen->popupNames() : automation::Json::array();
-  if (screen) screen->trace(line);
-  traceFile << line.dump() << '\n';
-  traceFile.flush();
+  traceWriter.write(frame, entry->root(), sounds);
 }
 
 void Application::render(std::uint64_t frame) {
-  bool wantShot = options.screenshot && frame == options.screenshotAt;
+  bool wantShot = screenshotWriter && screenshotWriter->wants(frame);
   if (!runtime->hasWindow() && !wantShot) return;  // headless frames draw nothing
   RunCostMeter::Sample cost(RunCostMeter::getInstance(), RunCostMeter::RENDER);
   frameQueue.clear();
   stage->render(frameQueue, {}, 1);
   runtime->renderer().draw(frameQueue, CLEAR_COLOUR);
-  if (wantShot) {
-    std::string error = runtime->screenshot(frameQueue, CLEAR_COLOUR, *options.screenshot);
-    if (!error.empty()) {
-      platform::debugLine("quib-tavlin: cannot write screenshot " + options.screenshot->string() + ": " + error);
-      exitStatus = EXIT_FAILURE_START;
-    }
-  }
+  if (wantShot && !screenshotWriter->write(*runtime, frameQueue, CLEAR_COLOUR)) exitStatus = EXIT_FAILURE_START;
   runtime->renderer().present();
 }

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "automation/CommandLine.h"
-#include "automation/InputScript.h"
+#include "automation/ScreenshotWriter.h"
+#include "automation/ScriptReplayer.h"
+#include "automation/TraceWriter.h"
 #include "platform/display/RenderQueue.h"
 #include "platform/display/Stage.h"
 #include "platform/display/TextEntry.h"
@@ -15,8 +17,10 @@
 class AutoPlayer;
 class Main;
 
-// The process after its command line: sets up the platform, builds the entry object and runs the frame
-// loop (input, per-frame handlers, trace, render, present) at 30 frames per second.
+
+// The process after its command line: wires the platform's backends, the game and the automation the
+// command line asks for, and runs the frame loop (input, per-frame handlers, trace, render, present) at
+// 30 frames per second.
 class Application {
  public:
   static constexpr int EXIT_OK = 0;
@@ -36,9 +40,9 @@ class Application {
   bool prepare(std::string& error, int& status);
   void runFrame(std::uint64_t frame);
   void deliver(const platform::InputEvent& event);
-  void deliverScripted(const automation::ScriptEvent& event);
   void deliverEditKey(const platform::InputEvent& event);
   void writeTrace(std::uint64_t frame);
+  void settleScreens();
   void render(std::uint64_t frame);
   void touchAtStage(display::TouchPhase phase, float x, float y);
   void followTextFocus();
@@ -46,8 +50,10 @@ class Application {
 
   automation::CommandLine options;
   std::unique_ptr<platform::Runtime> runtime;
-  std::optional<automation::InputScript> script;
-  std::ofstream traceFile;
+  std::optional<automation::InputScript> loadedScript;
+  std::unique_ptr<automation::ScriptReplayer> script;
+  automation::TraceWriter traceWriter;
+  std::optional<automation::ScreenshotWriter> screenshotWriter;
   std::shared_ptr<display::Stage> stage;
   std::unique_ptr<display::TextEntry> textEntry;
   bool keyboardWanted = false;

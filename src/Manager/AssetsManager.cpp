@@ -72,7 +72,8 @@ void AssetsManager::record(art::ArtError error) {
 void AssetsManager::loadBitmapFont() {
   const auto& assets = platform::Platform::get().assetsDir();
   display::BitmapFont::FileError error;
-  auto font = display::BitmapFont::load(assets / BIT_FONT_DATA, assets / BIT_FONT_IMG, error);
+  auto font = display::BitmapFont::load(assets / BIT_FONT_DATA, assets / BIT_FONT_IMG,
+                                        platform::Platform::get().media(), error);
   if (!font) {
     record({BIT_FONT_FACE, error.file, error.problem});
     return;
@@ -92,7 +93,14 @@ void AssetsManager::loadData(unsigned group) {
   std::vector<art::SymbolRequest> requests;
   for (const Entry* entry : members) requests.push_back({entry->symbol, entry->minimumFrames});
   art::ArtLibrary library(platform::Platform::get().assetsDir() / ART_FOLDER);
-  auto built = library.build(requests);
+  // A group built again gives back what its earlier textures took.
+  for (const Entry* entry : members) {
+    auto spent = budgetSpent.find(entry->id);
+    if (spent == budgetSpent.end()) continue;
+    textureBudget.bytesLeft += spent->second;
+    budgetSpent.erase(spent);
+  }
+  auto built = library.build(requests, &textureBudget);
 
   for (std::size_t index = 0; index < members.size(); ++index) {
     const unsigned id = members[index]->id;
@@ -102,6 +110,12 @@ void AssetsManager::loadData(unsigned group) {
       if (id == BG_START) textures.erase(id);
       continue;
     }
+    std::uint64_t bytes = 0;
+    for (const auto& texture : *built[index].frames) {
+      if (texture) bytes += static_cast<std::uint64_t>(texture->width()) * static_cast<std::uint64_t>(texture->height()) *
+                            art::TextureBudget::BYTES_PER_PIXEL;
+    }
+    budgetSpent[id] = bytes;
     if (id == BG_START) {
       textures[id] = built[index].frames->front();
     } else {
@@ -135,4 +149,6 @@ void AssetsManager::unloadData() {
   texturesVector = {};
   textures = {};
   firstError.reset();
+  textureBudget.bytesLeft = TEXTURE_BUDGET_BYTES;
+  budgetSpent.clear();
 }

@@ -1,10 +1,12 @@
 #pragma once
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <span>
 #include <string>
 
 #include "platform/art/ArtError.h"
+#include "platform/art/ArtLibrary.h"
 #include "platform/display/Texture.h"
 
 // Every texture of the game, built once from the vector art and handed out by identifier. A texture
@@ -97,6 +99,8 @@ class AssetsManager {
   const std::optional<art::ArtError>& loadError() const { return firstError; }
 
  private:
+  static constexpr std::uint64_t TEXTURE_BUDGET_BYTES = 256ull * 1024 * 1024;
+
   AssetsManager() = default;
   void loadBitmapFont();
   void record(art::ArtError error);
@@ -104,4 +108,8 @@ class AssetsManager {
   std::map<unsigned, display::TexturePtr> textures;
   std::map<unsigned, display::TextureVectorPtr> texturesVector;
   std::optional<art::ArtError> firstError;
+  // All of the game's textures at scale 1 take under 40 MiB; art that needs several times that is
+  // broken or hostile, and would fill the memory before the GPU ever saw it.
+  art::TextureBudget textureBudget{TEXTURE_BUDGET_BYTES};
+  std::map<unsigned, std::uint64_t> budgetSpent;
 };

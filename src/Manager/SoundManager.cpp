@@ -18,7 +18,8 @@ SoundManager::SoundManager(GameData& gameData, platform::AudioDevice* device, st
       givenSoundsDir(std::move(dir)),
       sound(SOUND_COUNT, platform::AudioDevice::NO_CLIP),
       soundTrans(SOUND_COUNT, 1.0),
-      soundChannel(SOUND_COUNT, platform::AudioDevice::NO_CHANNEL) {
+      soundChannel(SOUND_COUNT, platform::AudioDevice::NO_CHANNEL),
+      loadFailure(SOUND_COUNT) {
   currentDevice();
 }
 
@@ -35,9 +36,12 @@ void SoundManager::loadClips(platform::AudioDevice& device) {
     std::string error;
     sound[id] = device.loadClip(dir / (std::string(SOUND_ASSETS[id]) + std::string(CLIP_EXTENSION)), error);
     soundChannel[id] = platform::AudioDevice::NO_CHANNEL;
+    loadFailure[id].clear();
     // That one effect stays silent; the rest of the game is not affected.
-    if (sound[id] == platform::AudioDevice::NO_CLIP)
+    if (sound[id] == platform::AudioDevice::NO_CLIP) {
       platform::debugLine("sound " + std::string(SOUND_ASSETS[id]) + " cannot be loaded: " + error);
+      loadFailure[id] = std::string(SOUND_ASSETS[id]) + " cannot be loaded: " + error;
+    }
   }
 }
 
@@ -53,8 +57,11 @@ void SoundManager::playSound(unsigned soundId, double volume, bool loop) {
     return;
   }
   soundTrans[soundId] = volume;
-  // A clip that failed to load was reported when the manager was made.
-  if (sound[soundId] == platform::AudioDevice::NO_CLIP) return;
+  // Asked for again and again, a clip that failed to load says so each time, like any other failure.
+  if (sound[soundId] == platform::AudioDevice::NO_CLIP) {
+    platform::debugLine(std::string(ERROR_PREFIX) + loadFailure[soundId]);
+    return;
+  }
   std::string error;
   auto channel = device->play(sound[soundId], START_OFFSET_MS, loop ? LOOPED_REPEATS : 0, volume, error);
   if (channel == platform::AudioDevice::NO_CHANNEL) {

@@ -81,5 +81,7 @@ class SoundManager {
   std::vector<platform::AudioDevice::Clip> sound;
   std::vector<double> soundTrans;
   std::vector<platform::AudioDevice::Channel> soundChannel;
+  // Why each clip that failed to load failed (empty for a loaded one), repeated whenever it is asked for.
+  std::vector<std::string> loadFailure;
   std::vector<unsigned> startedSounds;
 };

@@ -5,9 +5,9 @@
 
 #include "GameData/GameData.h"
 #include "GameData/StagesData.h"
+#include "GameMain/StateSink.h"
 #include "Objects/CharObject.h"
 #include "Objects/PetObject.h"
-#include "automation/Json.h"
 
 namespace {
 
@@ -174,23 +174,23 @@ void StageManager::dispose() {
   stageSP.reset();
 }
 
-void StageManager::trace(automation::Json& stage) const {
-  stage["currentStage"] = currentStage;
-  stage["currentScrollPos"] = currentScrollPos;
-  stage["changingStage"] = changingStage;
-  stage["timeCount"] = timeCount;
-  stage["stageSpeed"] = stageSpeed;
-  stage["length"] = stageGround.size();
-  stage["alpha"] = stageScrollerSP ? stageScrollerSP->alpha : 0.0f;
-  automation::Json window = automation::Json::array();
-  for (const auto& cell : getOnStageGround()) {
-    automation::Json entry = automation::Json::object();
-    entry["x"] = cell->getMC()->x;
-    entry["width"] = cell->width;
-    entry["ground"] = cell->getMcId();
-    entry["obj"] = cell->getObjId();
-    entry["item"] = cell->getItemId();
-    window.push(std::move(entry));
-  }
-  stage["window"] = std::move(window);
+void StageManager::trace(StateSink& stage) const {
+  stage.put("currentStage", currentStage);
+  stage.put("currentScrollPos", currentScrollPos);
+  stage.put("changingStage", changingStage);
+  stage.put("timeCount", timeCount);
+  stage.put("stageSpeed", stageSpeed);
+  stage.put("length", stageGround.size());
+  stage.put("alpha", stageScrollerSP ? stageScrollerSP->alpha : 0.0f);
+  stage.putList("window", [this](StateSink& window) {
+    for (const auto& cell : getOnStageGround()) {
+      window.addObject([&cell](StateSink& entry) {
+        entry.put("x", cell->getMC()->x);
+        entry.put("width", cell->width);
+        entry.put("ground", cell->getMcId());
+        entry.put("obj", cell->getObjId());
+        entry.put("item", cell->getItemId());
+      });
+    }
+  });
 }

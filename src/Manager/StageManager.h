@@ -9,9 +9,7 @@
 #include "platform/display/Events.h"
 #include "platform/display/Geometry.h"
 
-namespace automation {
-class Json;
-}
+class StateSink;
 class CharObject;
 class GameData;
 class PetObject;
@@ -72,7 +70,7 @@ class StageManager {
   void setStageGround(std::vector<ScrollBlockPtr> blocks);
 
   // The scroller's state for the frame trace.
-  void trace(automation::Json& stage) const;
+  void trace(StateSink& stage) const;
 
  private:
   void addLayers();

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "GameData/GameData.h"
+#include "GameMain/StateSink.h"
 #include "Manager/AssetsManager.h"
 #include "Manager/SoundManager.h"
-#include "automation/Json.h"
 
 namespace {
 
@@ -105,21 +105,21 @@ void CharObject::playSound(unsigned slot) const {
 
 double CharObject::getSpeedMulti() const { return quibPowaCount > 0 ? speedXMulti * 2 : speedXMulti; }
 
-void CharObject::trace(automation::Json& hero) const {
-  hero["currentAction"] = currentAction;
-  hero["currentAni"] = currentAni;
-  hero["frame"] = mc->currentFrame();
-  hero["x"] = mc->x;
-  hero["y"] = mc->y;
-  hero["feetY"] = getFeetPoint().y;
-  hero["currentSpeedY"] = currentSpeedY;
-  hero["onGround"] = onGround;
-  hero["currentHP"] = currentHP;
-  hero["maxHP"] = maxHP;
-  hero["invicibleCount"] = invicibleCount;
-  hero["quibPowaCount"] = quibPowaCount;
-  hero["currentQuibs"] = currentQuibs;
-  hero["doubleJumpAvalible"] = doubleJumpAvalible;
-  hero["alive"] = alive;
-  hero["visible"] = mc->visible;
+void CharObject::trace(StateSink& hero) const {
+  hero.put("currentAction", currentAction);
+  hero.put("currentAni", currentAni);
+  hero.put("frame", mc->currentFrame());
+  hero.put("x", mc->x);
+  hero.put("y", mc->y);
+  hero.put("feetY", getFeetPoint().y);
+  hero.put("currentSpeedY", currentSpeedY);
+  hero.put("onGround", onGround);
+  hero.put("currentHP", currentHP);
+  hero.put("maxHP", maxHP);
+  hero.put("invicibleCount", invicibleCount);
+  hero.put("quibPowaCount", quibPowaCount);
+  hero.put("currentQuibs", currentQuibs);
+  hero.put("doubleJumpAvalible", doubleJumpAvalible);
+  hero.put("alive", alive);
+  hero.put("visible", mc->visible);
 }

@@ -8,9 +8,7 @@
 #include "util/AniMap.h"
 #include "util/BoundRect.h"
 
-namespace automation {
-class Json;
-}
+class StateSink;
 class GameData;
 
 // The hero of a run. Not a display object itself: it owns the sprite that the stage puts into its
@@ -73,7 +71,7 @@ class CharObject {
   unsigned getQuibPowaTime() const { return quibPowaTime; }
 
   // The hero's state for the frame trace.
-  void trace(automation::Json& hero) const;
+  void trace(StateSink& hero) const;
 
   bool alive = true;
   unsigned invicibleCount = 0;

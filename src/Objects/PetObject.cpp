@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "GameData/GameData.h"
+#include "GameMain/StateSink.h"
 #include "Manager/AssetsManager.h"
 #include "Manager/SoundManager.h"
-#include "automation/Json.h"
 #include "platform/Platform.h"
 
 PetObject::PetObject() : PetObject(GameData::getInstance()) {}
@@ -120,12 +120,12 @@ void PetObject::setNextActionTime() {
   nextAction = static_cast<unsigned>(std::floor(drawn));
 }
 
-void PetObject::trace(automation::Json& pet) const {
-  pet["currentAction"] = currentAction;
-  pet["currentAni"] = currentAni;
-  pet["frame"] = currentFrame();
-  pet["x"] = x;
-  pet["y"] = y;
-  pet["currentActionTime"] = currentActionTime;
-  pet["nextAction"] = nextAction;
+void PetObject::trace(StateSink& pet) const {
+  pet.put("currentAction", currentAction);
+  pet.put("currentAni", currentAni);
+  pet.put("frame", currentFrame());
+  pet.put("x", x);
+  pet.put("y", y);
+  pet.put("currentActionTime", currentActionTime);
+  pet.put("nextAction", nextAction);
 }

@@ -6,9 +6,7 @@
 #include "util/AniMap.h"
 #include "util/BoundRect.h"
 
-namespace automation {
-class Json;
-}
+class StateSink;
 class GameData;
 
 // The companion that floats behind the hero, now and then dashes ahead, waits there to cut the first
@@ -54,7 +52,7 @@ class PetObject : public display::FrameSprite {
   void reset();
 
   // The pet's state for the frame trace.
-  void trace(automation::Json& pet) const;
+  void trace(StateSink& pet) const;
 
   double getActionTimeBase() const { return actionTimeBase; }
 

@@ -2,7 +2,7 @@
 #include <string_view>
 #include <vector>
 
-#include "automation/Json.h"
+#include "GameMain/StateSink.h"
 #include "platform/display/Container.h"
 
 // A display container shown over a screen or over another popup. While it is shown it takes every
@@ -12,7 +12,7 @@ class ModalPopup : public display::Container {
   // The class name the trace lists.
   virtual std::string_view popupName() const = 0;
   // The popup's own fields for the trace, when it has any worth following.
-  virtual void trace(automation::Json& out) const { (void)out; }
+  virtual void trace(StateSink& out) const { (void)out; }
 
   display::DisplayObject* hitTest(display::Point inParent) override;
 

@@ -4,7 +4,6 @@
 #include "Manager/AssetsManager.h"
 #include "Manager/SoundManager.h"
 #include "Module/MenuParts.h"
-#include "automation/Json.h"
 
 Popup::Popup(std::function<void()> playCallBackFn, std::function<void()> backCallbackFn)
     : gd(GameData::getInstance()),
@@ -97,9 +96,9 @@ void Popup::backTouch() {
   if (auto run = backCallback) run();
 }
 
-void Popup::trace(automation::Json& out) const {
-  out["x"] = x;
-  out["timeCount"] = timeCount;
-  out["countScorre"] = countScorre;
-  out["label"] = currentPointsLabel->text();
+void Popup::trace(StateSink& out) const {
+  out.put("x", x);
+  out.put("timeCount", timeCount);
+  out.put("countScorre", countScorre);
+  out.put("label", currentPointsLabel->text());
 }

@@ -46,7 +46,7 @@ class Popup : public ModalPopup {
   Popup(std::function<void()> playCallBack, std::function<void()> backCallback);
 
   std::string_view popupName() const override { return "Popup"; }
-  void trace(automation::Json& out) const override;
+  void trace(StateSink& out) const override;
 
   // Starts the show of the run just ended, from its first frame.
   void update();

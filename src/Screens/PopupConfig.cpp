@@ -103,11 +103,11 @@ void PopupConfig::bgTouch() {
   flip(*btnBg, GameData::getInstance().backGroundOn);
 }
 
-void PopupConfig::trace(automation::Json& out) const {
-  out["timeCount"] = timeCount;
-  out["alpha"] = alpha;
-  out["btnSounds"] = btnSounds->currentFrame();
-  out["btnMusic"] = btnMusic->currentFrame();
-  out["btnBg"] = btnBg->currentFrame();
-  out["btnEffects"] = btnEffects->currentFrame();
+void PopupConfig::trace(StateSink& out) const {
+  out.put("timeCount", timeCount);
+  out.put("alpha", alpha);
+  out.put("btnSounds", btnSounds->currentFrame());
+  out.put("btnMusic", btnMusic->currentFrame());
+  out.put("btnBg", btnBg->currentFrame());
+  out.put("btnEffects", btnEffects->currentFrame());
 }

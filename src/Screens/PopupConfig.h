@@ -22,7 +22,7 @@ class PopupConfig : public FadingPopup {
   explicit PopupConfig(std::function<void()> closeCallback = {});
 
   std::string_view popupName() const override { return "PopupConfig"; }
-  void trace(automation::Json& out) const override;
+  void trace(StateSink& out) const override;
 
   void init();
 

@@ -86,23 +86,21 @@ void PopupSelectChar::closePopupText() {
   textPopup->dispose();
 }
 
-void PopupSelectChar::trace(automation::Json& out) const {
-  out["typeChar"] = typeChar;
-  out["timeCount"] = timeCount;
-  out["alpha"] = alpha;
-  automation::Json cardList = automation::Json::array();
-  for (const auto& card : charHolder) {
-    automation::Json entry = automation::Json::object();
-    entry["charId"] = card->getCharId();
-    entry["locked"] = card->showsLocked();
-    entry["upgradeBar"] = card->levelShown();
-    entry["preview"] = card->preview().currentFrame();
-    cardList.push(entry);
-  }
-  out["cards"] = cardList;
+void PopupSelectChar::trace(StateSink& out) const {
+  out.put("typeChar", typeChar);
+  out.put("timeCount", timeCount);
+  out.put("alpha", alpha);
+  out.putList("cards", [this](StateSink& cards) {
+    for (const auto& card : charHolder) {
+      cards.addObject([&card](StateSink& entry) {
+        entry.put("charId", card->getCharId());
+        entry.put("locked", card->showsLocked());
+        entry.put("upgradeBar", card->levelShown());
+        entry.put("preview", card->preview().currentFrame());
+      });
+    }
+  });
   if (upgradePopup && upgradePopup->parent() == this) {
-    automation::Json upgrade = automation::Json::object();
-    upgradePopup->trace(upgrade);
-    out["upgradePopup"] = upgrade;
+    out.putObject("upgradePopup", [this](StateSink& upgrade) { upgradePopup->trace(upgrade); });
   }
 }

@@ -23,7 +23,7 @@ class PopupSelectChar : public FadingPopup {
   explicit PopupSelectChar(bool typeChar = true, std::function<void()> closeCallback = {});
 
   std::string_view popupName() const override { return "PopupSelectChar"; }
-  void trace(automation::Json& out) const override;
+  void trace(StateSink& out) const override;
 
   void init();
   void closePopup();

@@ -26,9 +26,9 @@ bool isName(std::string_view text) {
 // label between two full stops, labels of at most 63 characters, a mailbox name of at most 64 and
 // the whole address at most 254.
 bool serviceTakesAddress(std::string_view email) {
-  constexpr std::size_t MAX_ADDRESS = 254;
-  constexpr std::size_t MAX_MAILBOX = 64;
-  constexpr std::size_t MAX_LABEL = 63;
+  constexpr std::size_t MAX_ADDRESS = protocol::AccountRules::MAX_EMAIL_LENGTH;
+  constexpr std::size_t MAX_MAILBOX = protocol::AccountRules::MAX_EMAIL_LOCAL_LENGTH;
+  constexpr std::size_t MAX_LABEL = protocol::AccountRules::MAX_DOMAIN_LABEL_LENGTH;
   if (email.size() > MAX_ADDRESS) return false;
   const std::size_t at = email.find('@');
   if (at == std::string_view::npos || at > MAX_MAILBOX) return false;
@@ -158,7 +158,7 @@ void PopupSendRanking::sendScore() {
   }
   GameData& data = GameData::getInstance();
   data.userId = txtEmail->text();
-  data.userPass = txtPass->text();
+  data.passwordEntered(txtPass->text());
   data.userNick = txtNick->text();
   removeOverlay();
   // The owner takes this popup away in the callback: nothing of it is touched afterwards.

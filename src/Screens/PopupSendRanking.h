@@ -10,16 +10,18 @@
 #include "platform/display/Button.h"
 #include "platform/display/Image.h"
 #include "platform/display/TextInput.h"
+#include "protocol/AccountRules.h"
 
 // The leaderboard sign-in: e-mail (the user id), password and nick, checked and stored into the game
 // data; the owner hears true when the form was sent, false when cancelled. The three entry fields
 // live on the overlay layer above the scene, so they leave it while a message covers this popup.
 class PopupSendRanking : public ModalPopup {
  public:
-  static constexpr std::size_t MAX_EMAIL = 254;
-  static constexpr std::size_t MAX_PASSWORD = 128;
-  static constexpr std::size_t MAX_NICK = 20;
-  static constexpr std::size_t MIN_LENGTH = 3;
+  static constexpr std::size_t MAX_EMAIL = protocol::AccountRules::MAX_EMAIL_LENGTH;
+  static constexpr std::size_t MAX_PASSWORD = protocol::AccountRules::MAX_PASSWORD_LENGTH;
+  static constexpr std::size_t MAX_NICK = protocol::AccountRules::MAX_NICK_LENGTH;
+  static constexpr std::size_t MIN_LENGTH = protocol::AccountRules::MIN_PASSWORD_LENGTH;
+  static_assert(protocol::AccountRules::MIN_NICK_LENGTH == MIN_LENGTH, "one minimum for password and nick");
   static constexpr float FIELD_X = 154;
   static constexpr float FIELD_WIDTH = 272;
   static constexpr float FIELD_HEIGHT = 28;

@@ -92,8 +92,8 @@ void PopupUpgrade::upgrade() {
   SoundManager::getInstance().playSound(SoundManager::SOUND_QUIB_POWER_COMPLETE);
 }
 
-void PopupUpgrade::trace(automation::Json& out) const {
-  out["upgradeBar"] = upgradeBar->currentFrame();
-  out["myNPLabel"] = myNPLabel->text();
-  out["nextLevelNPLabel"] = nextLevelNPLabel->text();
+void PopupUpgrade::trace(StateSink& out) const {
+  out.put("upgradeBar", upgradeBar->currentFrame());
+  out.put("myNPLabel", myNPLabel->text());
+  out.put("nextLevelNPLabel", nextLevelNPLabel->text());
 }

@@ -18,7 +18,7 @@ class PopupUpgrade : public ModalPopup {
   PopupUpgrade(bool typeChar, unsigned charId, std::function<void(unsigned)> closeCallback);
 
   std::string_view popupName() const override { return "PopupUpgrade"; }
-  void trace(automation::Json& out) const override;
+  void trace(StateSink& out) const override;
 
  private:
   void close();

@@ -6,12 +6,11 @@
 
 #include "GameData/GameData.h"
 #include "GameMain/GameMain.h"
-#include "Main/Main.h"
+#include "GameMain/Main.h"
 #include "Manager/AssetsManager.h"
 #include "Manager/MusicManager.h"
 #include "Manager/SoundManager.h"
 #include "Module/MenuParts.h"
-#include "automation/Json.h"
 #include "platform/Platform.h"
 #include "util/GameUtils.h"
 #include "util/RunCostMeter.h"
@@ -430,25 +429,13 @@ void ScreenPlay::backToSelect() {
   if (gm) gm->changeScreen(GameMain::SCREEN_SELECT_CHARACTER);
 }
 
-automation::Json ScreenPlay::popupNames() const {
-  automation::Json names = automation::Json::array();
-  for (const ModalPopup* open : ModalPopup::openUnder(sp)) names.push(std::string(open->popupName()));
-  return names;
+void ScreenPlay::popupNames(StateSink& names) const {
+  for (const ModalPopup* open : ModalPopup::openUnder(sp)) names.add(open->popupName());
 }
 
-void ScreenPlay::trace(automation::Json& line) const {
-  automation::Json heroState = automation::Json::object();
-  hero->trace(heroState);
-  line["hero"] = std::move(heroState);
-  automation::Json petState = automation::Json::object();
-  pet->trace(petState);
-  line["pet"] = std::move(petState);
-  automation::Json stageState = automation::Json::object();
-  st->trace(stageState);
-  line["stage"] = std::move(stageState);
-  if (isGameOverShown()) {
-    automation::Json popupState = automation::Json::object();
-    popup->trace(popupState);
-    line["popup"] = std::move(popupState);
-  }
+void ScreenPlay::trace(StateSink& line) const {
+  line.putObject("hero", [this](StateSink& state) { hero->trace(state); });
+  line.putObject("pet", [this](StateSink& state) { pet->trace(state); });
+  line.putObject("stage", [this](StateSink& state) { st->trace(state); });
+  if (isGameOverShown()) line.putObject("popup", [this](StateSink& state) { popup->trace(state); });
 }

@@ -69,8 +69,8 @@ class ScreenPlay : public Screen {
   void reStart();
   void backToSelect();
 
-  automation::Json popupNames() const override;
-  void trace(automation::Json& line) const override;
+  void popupNames(StateSink& names) const override;
+  void trace(StateSink& line) const override;
 
   // What the built-in player and the tests look at.
   const CharObject& getChar() const { return *hero; }

@@ -90,6 +90,8 @@ ScreenSelect::ScreenSelect(display::Container& root) : sp(root), self(std::make_
   MenuParts::onRelease(*btnBestScore, [this] { showBestScore(); });
   MenuParts::onRelease(*btnRanking, [this] { showRanking(); });
   bgImage->addEnterFrame([this] { watchSend(); });
+  // A session on defaults because another program held the save file says so once, on the hub.
+  if (data.takeStoreLockedNotice()) loadRankingDone(false, GameData::MSG_STORE_LOCKED);
 }
 
 ScreenSelect::~ScreenSelect() = default;
@@ -214,9 +216,10 @@ void ScreenSelect::showRanking() {
     requestRanking();
     return;
   }
+  // A password still on its way from protected storage counts as there: the send waits for it.
   const bool completeAccount = TextLength::units16(data.userId) >= COMPLETE_ACCOUNT_LENGTH &&
                                TextLength::units16(data.userNick) >= COMPLETE_ACCOUNT_LENGTH &&
-                               TextLength::units16(data.userPass) >= COMPLETE_ACCOUNT_LENGTH;
+                               (!data.accountKnown() || TextLength::units16(data.userPass) >= COMPLETE_ACCOUNT_LENGTH);
   if (completeAccount) {
     sendBestScore();
   } else if (data.getScore(0).score > 0) {
@@ -274,57 +277,55 @@ void ScreenSelect::closeMessagePopup() {
   if (messagePopup) sp.removeChild(messagePopup.get());
 }
 
-automation::Json ScreenSelect::popupNames() const {
-  automation::Json names = automation::Json::array();
-  for (const ModalPopup* popup : ModalPopup::openUnder(sp)) names.push(std::string(popup->popupName()));
-  return names;
+void ScreenSelect::popupNames(StateSink& names) const {
+  for (const ModalPopup* popup : ModalPopup::openUnder(sp)) names.add(popup->popupName());
 }
 
-void ScreenSelect::trace(automation::Json& line) const {
+void ScreenSelect::trace(StateSink& line) const {
   const std::vector<const ModalPopup*> open = ModalPopup::openUnder(sp);
   for (auto it = open.rbegin(); it != open.rend(); ++it) {
     if (const auto* message = dynamic_cast<const PopupMessage*>(*it)) {
-      line["message"] = message->getText();
+      line.put("message", message->getText());
       break;
     }
   }
-  automation::Json hub = automation::Json::object();
-  hub["btnChar"] = btnChar->currentFrame();
-  hub["btnPet"] = btnPet->currentFrame();
-  hub["btnBestScore"] = btnBestScore->currentFrame();
-  hub["btnRanking"] = btnRanking->currentFrame();
-  hub["NPLabel"] = NPLabel->text();
-  automation::Json scoreRows = automation::Json::array();
-  for (const auto& row : bestScore) {
-    automation::Json entry = automation::Json::object();
-    entry["x"] = row->x;
-    entry["y"] = row->y;
-    entry["name"] = row->nameText();
-    entry["score"] = row->pointsText();
-    entry["date"] = row->dateText();
-    entry["face"] = row->faceFrame();
-    scoreRows.push(entry);
-  }
-  hub["bestScore"] = scoreRows;
-  automation::Json boardRows = automation::Json::array();
-  for (const auto& row : ranking) {
-    automation::Json entry = automation::Json::object();
-    entry["x"] = row->x;
-    entry["y"] = row->y;
-    entry["ranking"] = row->placeText();
-    entry["nick"] = row->nickText();
-    entry["score"] = row->pointsText();
-    entry["face"] = row->faceFrame();
-    boardRows.push(entry);
-  }
-  hub["ranking"] = boardRows;
+  line.putObject("select", [this](StateSink& hub) { traceHub(hub); });
+}
+
+void ScreenSelect::traceHub(StateSink& hub) const {
+  hub.put("btnChar", btnChar->currentFrame());
+  hub.put("btnPet", btnPet->currentFrame());
+  hub.put("btnBestScore", btnBestScore->currentFrame());
+  hub.put("btnRanking", btnRanking->currentFrame());
+  hub.put("NPLabel", NPLabel->text());
+  hub.putList("bestScore", [this](StateSink& rows) {
+    for (const auto& row : bestScore) {
+      rows.addObject([&row](StateSink& entry) {
+        entry.put("x", row->x);
+        entry.put("y", row->y);
+        entry.put("name", row->nameText());
+        entry.put("score", row->pointsText());
+        entry.put("date", row->dateText());
+        entry.put("face", row->faceFrame());
+      });
+    }
+  });
+  hub.putList("ranking", [this](StateSink& rows) {
+    for (const auto& row : ranking) {
+      rows.addObject([&row](StateSink& entry) {
+        entry.put("x", row->x);
+        entry.put("y", row->y);
+        entry.put("ranking", row->placeText());
+        entry.put("nick", row->nickText());
+        entry.put("score", row->pointsText());
+        entry.put("face", row->faceFrame());
+      });
+    }
+  });
   const std::pair<const char*, const ModalPopup*> shown[] = {
       {"configPopup", configPopup.get()}, {"charPopup", charPopup.get()}, {"petPopup", petPopup.get()}};
   for (const auto& [key, popup] : shown) {
     if (popup->parent() != &sp) continue;
-    automation::Json state = automation::Json::object();
-    popup->trace(state);
-    hub[key] = state;
+    hub.putObject(key, [open = popup](StateSink& state) { open->trace(state); });
   }
-  line["select"] = hub;
 }

@@ -33,8 +33,9 @@ class ScreenSelect : public Screen {
   explicit ScreenSelect(display::Container& root);
   ~ScreenSelect() override;
 
-  automation::Json popupNames() const override;
-  void trace(automation::Json& line) const override;
+  void popupNames(StateSink& names) const override;
+  void trace(StateSink& line) const override;
+  void traceHub(StateSink& hub) const;
 
   void setBestScore();
   void setRanking();

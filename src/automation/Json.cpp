@@ -27,9 +27,61 @@ std::string Json::dump() const {
 }
 
 namespace {
+constexpr const char* REPLACEMENT_CHARACTER = "\xEF\xBF\xBD";  // U+FFFD
+
+// The length of the well-formed UTF-8 sequence at `at`, or 0 with `skip` set to the bytes that stand
+// for one replacement character (the longest start of a sequence that could still have been valid, so
+// one broken character costs one replacement, as decoders commonly count it).
+std::size_t utf8SequenceAt(const std::string& s, std::size_t at, std::size_t& skip) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+  const unsigned char lead = byte(at);
+  skip = 1;
+  if (lead < 0x80) return 1;
+  std::size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte, narrowed by some leads
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;   // no overlong forms
+    if (lead == 0xED) high = 0x9F;  // no surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
+  } else {
+    return 0;
+  }
+  for (std::size_t i = 1; i < length; ++i) {
+    if (at + i >= s.size()) return 0;
+    const unsigned char next = byte(at + i);
+    const unsigned char from = i == 1 ? low : 0x80;
+    const unsigned char to = i == 1 ? high : 0xBF;
+    if (next < from || next > to) return 0;
+    skip = i + 1;
+  }
+  return length;
+}
+
+// Text from outside (a leaderboard nick, say) may be any bytes; every line of the trace stays valid JSON
+// in UTF-8, so broken sequences become U+FFFD instead of passing through raw.
 void dumpString(const std::string& s, std::string& out) {
   out += '"';
-  for (unsigned char c : s) {
+  for (std::size_t at = 0; at < s.size();) {
+    const auto c = static_cast<unsigned char>(s[at]);
+    if (c >= 0x80) {
+      std::size_t skip = 1;
+      const std::size_t length = utf8SequenceAt(s, at, skip);
+      if (length == 0) {
+        out += REPLACEMENT_CHARACTER;
+        at += skip;
+      } else {
+        out.append(s, at, length);
+        at += length;
+      }
+      continue;
+    }
+    ++at;
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;

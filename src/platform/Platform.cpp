@@ -1,8 +1,10 @@
 #include "platform/Platform.h"
 
 #include "platform/audio/AudioDevice.h"
+#include "platform/display/Texture.h"
 #include "platform/net/HttpClient.h"
 #include "platform/storage/CredentialStore.h"
+#include "platform/video/sdl/SdlMediaDecoder.h"
 
 namespace platform {
 
@@ -11,7 +13,8 @@ Platform& Platform::get() {
   return instance;
 }
 
-Platform::Platform() : dataDirectory(std::filesystem::current_path()) {}
+Platform::Platform()
+    : dataDirectory(std::filesystem::current_path()), mediaDecoder(std::make_unique<video::SdlMediaDecoder>()) {}
 Platform::~Platform() = default;
 
 CredentialStore& Platform::credentials() {
@@ -22,5 +25,11 @@ CredentialStore& Platform::credentials() {
 void Platform::setCredentials(std::unique_ptr<CredentialStore> store) { credentialStore = std::move(store); }
 void Platform::setAudio(std::unique_ptr<AudioDevice> device) { audioDevice = std::move(device); }
 void Platform::setHttp(std::unique_ptr<HttpClient> client) { httpClient = std::move(client); }
+display::TextureCache* Platform::textureCache() { return display::TextureCache::current(); }
+void Platform::setTextureCache(display::TextureCache* textureCache) { display::TextureCache::install(textureCache); }
+
+void Platform::setMedia(std::unique_ptr<display::MediaDecoder> decoder) {
+  if (decoder) mediaDecoder = std::move(decoder);
+}
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "platform/system/Clock.h"
@@ -13,6 +14,7 @@ class AudioDevice;
 class HttpClient;
 }  // namespace platform
 namespace display {
+class MediaDecoder;
 class TextureCache;
 }
 namespace platform {
@@ -39,6 +41,16 @@ class Platform {
   // in when no keyring answers).
   CredentialStore& credentials();
   void setCredentials(std::unique_ptr<CredentialStore> store);
+  // How the game opens protected storage for the local store in a file: the process entry sets it so
+  // the keyring is probed and opened on the store's own worker, never on the frame thread. Without it
+  // the store above serves.
+  using CredentialOpener = std::function<std::unique_ptr<CredentialStore>(const std::filesystem::path& storeFile)>;
+  const CredentialOpener& credentialOpener() const { return opener; }
+  void setCredentialOpener(CredentialOpener open) { opener = std::move(open); }
+
+  // Asked by long waits (a store locked by another program): true once the player asked to quit.
+  bool quitAsked() const { return quitCheck && quitCheck(); }
+  void setQuitCheck(std::function<bool()> check) { quitCheck = std::move(check); }
 
   AudioDevice* audio() { return audioDevice.get(); }
   void setAudio(std::unique_ptr<AudioDevice> device);
@@ -46,9 +58,13 @@ class Platform {
   HttpClient* http() { return httpClient.get(); }
   void setHttp(std::unique_ptr<HttpClient> client);
 
+  // Reads images and vector fonts; the platform's own decoder unless one is set.
+  const display::MediaDecoder& media() const { return *mediaDecoder; }
+  void setMedia(std::unique_ptr<display::MediaDecoder> decoder);
+
   // The renderer that holds GPU copies of textures, told when a texture lets its copy go.
-  display::TextureCache* textureCache() { return cache; }
-  void setTextureCache(display::TextureCache* textureCache) { cache = textureCache; }
+  display::TextureCache* textureCache();
+  void setTextureCache(display::TextureCache* textureCache);
 
   bool isHeadless() const { return headless; }
   void setHeadless(bool on) { headless = on; }
@@ -63,9 +79,11 @@ class Platform {
   std::filesystem::path dataDirectory;
   std::filesystem::path assetsDirectory;
   std::unique_ptr<CredentialStore> credentialStore;
+  CredentialOpener opener;
+  std::function<bool()> quitCheck;
   std::unique_ptr<AudioDevice> audioDevice;
   std::unique_ptr<HttpClient> httpClient;
-  display::TextureCache* cache = nullptr;
+  std::unique_ptr<display::MediaDecoder> mediaDecoder;
   bool headless = true;
 };
 

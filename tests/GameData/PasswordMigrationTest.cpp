@@ -47,11 +47,14 @@ TEST_F(PasswordMigrationTest, PlainPasswordOfAnOlderVersionMovesIntoTheKeyring) 
     EXPECT_EQ(first.userPass, OLD_PASSWORD);
     EXPECT_EQ(first.userId, "old@example.org");
     EXPECT_TRUE(first.saveNativeData());
+    first.settleCredentials();
+    EXPECT_TRUE(first.passwordKept());
   }
   EXPECT_EQ(plainPassword(dir.path()), std::nullopt);
   EXPECT_EQ(keyring.load(), OLD_PASSWORD);
   platform::SecretCredentialStore sameItem(account);
   GameData second(dir.path(), sameItem);
+  second.settleCredentials();
   const std::string debugOutput = testing::internal::GetCapturedStderr();
 
   EXPECT_EQ(second.userPass, OLD_PASSWORD);
@@ -66,13 +69,16 @@ TEST_F(PasswordMigrationTest, RefusedKeyringWriteKeepsThePlainPasswordUntilALate
     testing::internal::CaptureStderr();
     GameData first(dir.path(), refusing);
     EXPECT_EQ(first.userPass, OLD_PASSWORD) << "the password still serves this launch";
-    EXPECT_FALSE(first.saveNativeData());
+    first.saveNativeData();
+    first.settleCredentials();
+    EXPECT_FALSE(first.passwordKept());
     const std::string debugOutput = testing::internal::GetCapturedStderr();
     EXPECT_EQ(debugOutput.find(OLD_PASSWORD), std::string::npos);
   }
   EXPECT_EQ(plainPassword(dir.path()), store_test::Value(std::string(OLD_PASSWORD)));
 
   GameData second(dir.path(), keyring);
+  second.settleCredentials();
   EXPECT_EQ(second.userPass, OLD_PASSWORD);
   EXPECT_EQ(keyring.load(), OLD_PASSWORD);
   EXPECT_EQ(plainPassword(dir.path()), std::nullopt);
@@ -81,18 +87,23 @@ TEST_F(PasswordMigrationTest, RefusedKeyringWriteKeepsThePlainPasswordUntilALate
 TEST_F(PasswordMigrationTest, SavedPasswordLivesOnlyInTheKeyring) {
   {
     GameData first(dir.path(), keyring);
+    first.settleCredentials();
     first.userPass = NEW_PASSWORD;
     testing::internal::CaptureStderr();
     EXPECT_TRUE(first.saveNativeData());
+    first.settleCredentials();
+    EXPECT_TRUE(first.passwordKept());
     EXPECT_EQ(testing::internal::GetCapturedStderr().find(NEW_PASSWORD), std::string::npos);
   }
   EXPECT_EQ(keyring.load(), NEW_PASSWORD);
   expectNowhereInTheTable(dir.path(), NEW_PASSWORD);
 
   GameData second(dir.path(), keyring);
+  second.settleCredentials();
   EXPECT_EQ(second.userPass, NEW_PASSWORD);
   second.userPass.clear();
   EXPECT_TRUE(second.saveNativeData());
+  second.settleCredentials();
   EXPECT_EQ(keyring.load(), std::nullopt) << "an emptied password leaves no item behind";
 }
 
@@ -111,11 +122,42 @@ TEST(PasswordWithoutKeyringTest, PlainPasswordStaysWhenNothingKeepsItAcrossLaunc
       GameData launch(dir.path(), *credentials);
       EXPECT_EQ(launch.userPass, OLD_PASSWORD);
       launch.saveNativeData();
+      launch.settleCredentials();
     }
     EXPECT_EQ(plainPassword(dir.path()), store_test::Value(std::string(OLD_PASSWORD)));
     platform::MemoryCredentialStore nextLaunch;
     EXPECT_EQ(GameData(dir.path(), nextLaunch).userPass, OLD_PASSWORD);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Without a keyring, a password typed in the sign-in is the one this session sends, and the next
+// launch asks again: an older version's plain copy never comes back in its place.
+TEST(PasswordWithoutKeyringTest, APasswordTypedInTheSignInDropsThePlainCopyAndLastsTheSession) {
+  testing_support::TempDir dir;
+  seedOldVersionStore(dir.path());
+  {
+    platform::MemoryCredentialStore memoryOnly;
+    GameData launch(dir.path(), memoryOnly);
+    launch.settleCredentials();
+    ASSERT_EQ(launch.userPass, OLD_PASSWORD);
+    launch.passwordEntered(NEW_PASSWORD);
+    EXPECT_EQ(plainPassword(dir.path()), std::nullopt) << "the typed password drops the plain copy at once";
+    EXPECT_TRUE(launch.saveNativeData());
+    launch.settleCredentials();
+    EXPECT_EQ(launch.userPass, NEW_PASSWORD);
+    EXPECT_EQ(memoryOnly.load(), NEW_PASSWORD) << "kept for this session";
+    expectNowhereInTheTable(dir.path(), NEW_PASSWORD);
+  }
+  platform::MemoryCredentialStore nextLaunch;
+  GameData next(dir.path(), nextLaunch);
+  next.settleCredentials();
+  EXPECT_TRUE(next.accountKnown());
+  EXPECT_EQ(next.userPass, "") << "asked for again, not the old one";
+  EXPECT_EQ(next.userId, "old@example.org");
 }
 
 }  // namespace

@@ -1,13 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <optional>
 #include <thread>
 
 #include "GameData/GameData.h"
 #include "helpers/GameProcess.h"
 #include "helpers/LoopbackServers.h"
 #include "platform/Platform.h"
-#include "platform/net/CurlHttpClient.h"
+#include "platform/net/curl/CurlHttpClient.h"
 #include "platform/storage/CredentialStore.h"
 
 using testing_support::CannedHttpServer;
@@ -48,6 +50,7 @@ struct RankingClientFixture : ::testing::Test {
   void SetUp() override {
     useClient(std::make_unique<platform::CurlHttpClient>(1000, 3000));
     data = std::make_unique<GameData>(dir.path(), credentials);
+    data->settleCredentials();  // the account as the store knows it once protected storage answered
     data->userId = "runner@example.org";
     data->userPass = "s3cret-pass";
     data->userNick = "Runner";
@@ -67,6 +70,7 @@ struct RankingClientFixture : ::testing::Test {
   void pumpUntilIdle() {
     for (int i = 0; i < 400 && data->requestInProgress; ++i) {
       platform::Platform::get().http()->deliverCompletions();
+      data->deliverCredentialAnswers();
       if (data->requestInProgress) std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
     ASSERT_FALSE(data->requestInProgress) << "the request never ended";
@@ -238,3 +242,81 @@ TEST_F(RankingClientFixture, CredentialsAreNotSentOverPlainHttpToOtherMachines) 
 }
 
 }  // namespace
+
+namespace {
+
+// Sets proxy variables for the scope of a test and puts the old values back after it.
+class ProxyEnvironment {
+ public:
+  explicit ProxyEnvironment(const std::string& proxyUrl) {
+    for (const char* name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY"}) {
+      const char* old = std::getenv(name);
+      saved.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
+      unsetenv(name);
+    }
+    for (const char* name : {"http_proxy", "https_proxy", "all_proxy"}) setenv(name, proxyUrl.c_str(), 1);
+  }
+  ~ProxyEnvironment() {
+    for (const auto& [name, value] : saved) {
+      if (value) {
+        setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        unsetenv(name.c_str());
+      }
+    }
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+};
+
+}  // namespace
+
+TEST_F(RankingClientFixture, PlainHttpToThisMachineNeverGoesThroughAProxyButHttpsMay) {
+  // The proxy is a real listener on loopback that reads what it is sent and refuses to forward it.
+  CannedHttpServer proxy("HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+  TempDir serviceDir;
+  RankingServiceProcess service(serviceDir / "ranking.sqlite3");
+  ASSERT_TRUE(service.isRunning());
+  ProxyEnvironment environment(proxy.baseUrl());
+
+  data->setRankingServer(service.baseUrl());
+  data->sendNewRankingData();
+  pumpUntilIdle();
+  EXPECT_TRUE(data->rankingSended) << "the real service did not accept the send";
+  CallbackLog fetchLog;
+  data->loadRankingData(fetchLog.callback());
+  pumpUntilIdle();
+  EXPECT_TRUE(fetchLog.success) << fetchLog.message;
+  ASSERT_EQ(data->ranking.size(), 1u);
+  EXPECT_EQ(data->ranking[0].getNick(), "Runner");
+  EXPECT_EQ(proxy.requestsSeen(), 0) << proxy.requestsReceived().front();
+
+  // HTTPS may go through the proxy: it only ever sees the tunnel's target, never the form.
+  data->setRankingServer("https://leaderboard.example.org");
+  CallbackLog tunnelLog;
+  data->loadRankingData(tunnelLog.callback());
+  pumpUntilIdle();
+  EXPECT_FALSE(tunnelLog.success);
+  const std::vector<std::string> seen = proxy.requestsReceived();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].rfind("CONNECT leaderboard.example.org:443 ", 0), 0u) << seen[0];
+  EXPECT_EQ(seen[0].find("runner@example.org"), std::string::npos);
+}
+
+TEST_F(RankingClientFixture, ARefusedPlainHttpSendWritesOneLineNamingTheRule) {
+  CannedHttpServer neverReached(httpReply("200 OK", "success=true"));
+  data->setRankingServer("http://leaderboard.example.org:" + neverReached.baseUrl().substr(neverReached.baseUrl().rfind(':') + 1));
+  testing::internal::CaptureStderr();
+  data->sendNewRankingData();
+  const std::string output = testing::internal::GetCapturedStderr();
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, end; (end = output.find('\n', at)) != std::string::npos; at = end + 1)
+    lines.push_back(output.substr(at, end - at));
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("http://leaderboard.example.org"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find("refused before connecting"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find("not sent over plain HTTP"), std::string::npos) << lines[0];
+  EXPECT_EQ(lines[0].find("s3cret-pass"), std::string::npos);
+  EXPECT_EQ(neverReached.requestsSeen(), 0);
+}

@@ -7,7 +7,7 @@
 #include "GameData/GameData.h"
 #include "helpers/GameProcess.h"
 #include "platform/storage/CredentialStore.h"
-#include "platform/storage/SqliteKeyValueStore.h"
+#include "platform/storage/sqlite/SqliteKeyValueStore.h"
 
 namespace store_test {
 

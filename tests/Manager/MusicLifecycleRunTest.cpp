@@ -7,7 +7,7 @@
 #include "Manager/SoundManager.h"
 #include "helpers/GameProcess.h"
 #include "platform/audio/ToneClip.h"
-#include "platform/storage/SqliteKeyValueStore.h"
+#include "platform/storage/sqlite/SqliteKeyValueStore.h"
 
 using testing_support::runGame;
 using testing_support::TempDir;

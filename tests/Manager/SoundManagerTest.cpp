@@ -132,17 +132,28 @@ TEST_F(SoundManagerTest, APlaybackFailureIsReportedAndTheGameGoesOn) {
   EXPECT_EQ(manager.takeStartedSounds(), std::vector<unsigned>{SoundManager::SOUND_ITEM_HP});
 }
 
-TEST_F(SoundManagerTest, AClipThatFailsToLoadIsNamedOnceAndOnlyThatSoundStaysSilent) {
+TEST_F(SoundManagerTest, AClipThatFailsToLoadIsNamedAtStartAndEachTimeItIsAskedFor) {
   std::filesystem::remove(AudioTest::sounds / "SoundItemNP.ogg");
   testing_support::writeFile(AudioTest::sounds / "SoundSlide.ogg", "not a sound");
   DebugOutput debug;
   SoundManager& manager = sounds();
-  for (unsigned id = 0; id < SoundManager::SOUND_COUNT; ++id) manager.playSound(id);
-  auto lines = debug.lines();
-  ASSERT_EQ(lines.size(), 2u);
+  for (int round = 0; round < 2; ++round) {
+    for (unsigned id = 0; id < SoundManager::SOUND_COUNT; ++id) manager.playSound(id);
+    advance(EFFECT_MS + 100);  // every channel free again for the next round
+  }
+  const auto lines = debug.lines();
+  ASSERT_EQ(lines.size(), 6u) << ::testing::PrintToString(lines);
   EXPECT_TRUE(lines[0].starts_with("sound SoundSlide cannot be loaded: ")) << lines[0];
   EXPECT_TRUE(lines[1].starts_with("sound SoundItemNP cannot be loaded: ")) << lines[1];
-  EXPECT_EQ(plays().size(), SoundManager::SOUND_COUNT - 2);
+  // The start-up line's reason, then the same reason each time the clip is asked for, in play order.
+  const std::string slideReason = lines[0].substr(std::string("sound ").size());
+  const std::string npReason = lines[1].substr(std::string("sound ").size());
+  const std::vector<std::string> expected = {
+      lines[0], lines[1],
+      "Error : playSound : " + slideReason, "Error : playSound : " + npReason,
+      "Error : playSound : " + slideReason, "Error : playSound : " + npReason};
+  EXPECT_EQ(lines, expected);
+  EXPECT_EQ(plays().size(), 2 * (SoundManager::SOUND_COUNT - 2));
   auto started = manager.takeStartedSounds();
   EXPECT_EQ(std::count(started.begin(), started.end(), SoundManager::SOUND_ITEM_NP), 0);
   EXPECT_EQ(std::count(started.begin(), started.end(), SoundManager::SOUND_QUIB_SLIDE), 0);

@@ -13,6 +13,7 @@
 #include "Objects/PetObject.h"
 #include "Objects/RunTestSupport.h"
 #include "automation/Json.h"
+#include "automation/JsonStateSink.h"
 #include "platform/display/Image.h"
 #include "platform/Platform.h"
 #include "platform/display/Stage.h"
@@ -350,7 +351,7 @@ TEST_F(StageManagerTest, TraceDescribesTheScrollerAndItsWindow) {
   st->setStageGround(groundCells(30));
   st->updateStage(-15);
   automation::Json line;
-  st->trace(line["stage"]);
+  automation::JsonStateSink(line).putObject("stage", [&](StateSink& state) { st->trace(state); });
   const std::string text = line.dump();
   const std::string width = std::to_string(static_cast<int>(st->getStageGround()[0]->width));
   EXPECT_NE(text.find("{\"stage\":{\"currentStage\":1,\"currentScrollPos\":0,\"changingStage\":false,\"timeCount\":0,"

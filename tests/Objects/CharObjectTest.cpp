@@ -7,6 +7,7 @@
 #include "Objects/CharObject.h"
 #include "Objects/RunTestSupport.h"
 #include "automation/Json.h"
+#include "automation/JsonStateSink.h"
 
 namespace {
 
@@ -175,7 +176,7 @@ TEST_F(CharObjectTest, TraceCarriesTheStateUnderTheGamesNames) {
   hero.currentSpeedY = -32.3;
   hero.invicibleCount = 30;
   automation::Json line;
-  hero.trace(line["hero"]);
+  automation::JsonStateSink(line).putObject("hero", [&](StateSink& state) { hero.trace(state); });
   EXPECT_EQ(line.dump(),
             "{\"hero\":{\"currentAction\":2,\"currentAni\":2,\"frame\":8,\"x\":0,\"y\":265,\"feetY\":390,"
             "\"currentSpeedY\":-32.3,\"onGround\":false,\"currentHP\":1000,\"maxHP\":1166,\"invicibleCount\":30,"

@@ -8,6 +8,7 @@
 #include "Objects/RunTestSupport.h"
 #include "Manager/SoundManager.h"
 #include "automation/Json.h"
+#include "automation/JsonStateSink.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -241,7 +242,7 @@ TEST_F(PetObjectTest, TraceCarriesTheStateUnderTheGamesNames) {
   pet->x = 500;
   pet->y = 205;
   automation::Json line;
-  pet->trace(line["pet"]);
+  automation::JsonStateSink(line).putObject("pet", [&](StateSink& state) { pet->trace(state); });
   EXPECT_EQ(line.dump(),
             "{\"pet\":{\"currentAction\":4,\"currentAni\":0,\"frame\":0,\"x\":500,\"y\":205,\"currentActionTime\":0,"
             "\"nextAction\":230}}");

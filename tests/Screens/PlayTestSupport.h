@@ -12,7 +12,7 @@
 #include "GameData/GameData.h"
 #include "Objects/RunTestSupport.h"
 #include "Objects/ScrollBlock.h"
-#include "Screens/AutoPlayer.h"
+#include "automation/AutoPlayer.h"
 #include "Screens/ScreenPlay.h"
 #include "platform/Platform.h"
 #include "platform/display/Stage.h"

@@ -8,7 +8,7 @@
 
 #include "GameData/GameData.h"
 #include "helpers/GameProcess.h"
-#include "platform/storage/SqliteKeyValueStore.h"
+#include "platform/storage/sqlite/SqliteKeyValueStore.h"
 
 namespace hub_test {
 

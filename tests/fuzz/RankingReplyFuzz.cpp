@@ -12,7 +12,7 @@
 #include "FuzzSupport.h"
 #include "GameData/GameData.h"
 #include "platform/Platform.h"
-#include "platform/net/FormCodec.h"
+#include "protocol/FormCodec.h"
 #include "platform/net/HttpClient.h"
 #include "platform/storage/CredentialStore.h"
 
@@ -47,6 +47,7 @@ struct Harness {
     client = replaying.get();
     platform::Platform::get().setHttp(std::move(replaying));
     data = std::make_unique<GameData>(scratch.path(), credentials);
+    data->settleCredentials();
   }
 
   fuzz_support::ScratchDir scratch;

@@ -9,13 +9,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "FuzzSupport.h"
 #include "GameData/GameData.h"
 #include "platform/storage/CredentialStore.h"
-#include "platform/storage/SqliteKeyValueStore.h"
+#include "platform/storage/sqlite/SqliteKeyValueStore.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ const std::vector<std::string>& knownKeys() {
     fuzz_support::ScratchDir dir;
     platform::MemoryCredentialStore credentials;
     GameData data(dir.path(), credentials);
+    data.settleCredentials();
     require(data.saveNativeData(), "a fresh store saves");
     std::vector<std::string> names;
     platform::SqliteKeyValueStore store(dir.path(), GameData::APP_STORE_NAME);
@@ -103,6 +105,11 @@ void writeDatabase(Layout layout, FuzzedDataProvider& input) {
   sqlite3_finalize(insert);
   sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
   sqlite3_close(db);
+}
+
+std::string fileBytes() {
+  std::ifstream in(storeFile(), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 void writeRawFile(FuzzedDataProvider& input) {
@@ -170,11 +177,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
 
   // The keyring outlives the game, so both launches share one.
   platform::MemoryCredentialStore credentials;
+  const std::string before = layout == Layout::FOREIGN_TABLE ? fileBytes() : std::string();
   GameData first(scratch().path(), credentials);
   first.loadNativeData();
+  first.settleCredentials();
   requireInRange(first);
+  if (layout == Layout::FOREIGN_TABLE) {
+    // Another program's database: nothing of it is used and nothing in it changes, saves included.
+    require(first.storeAccess() == GameData::StoreAccess::FOREIGN, "a database with other tables is not ours");
+    require(!first.saveNativeData(), "nothing is saved into another program's database");
+    require(fileBytes() == before, "another program's database stays as it was");
+    return 0;
+  }
   require(first.saveNativeData(), "whatever was restored can be saved");
+  first.settleCredentials();
   GameData second(scratch().path(), credentials);
+  second.settleCredentials();
   requireInRange(second);
   require(sameState(first, second), "a saved state restores as it was");
   return 0;

@@ -184,6 +184,25 @@ def ranking_service():
     write("ranking_service", "unicode-nick", send.format(score=3).replace("userNick=Quib", "userNick=%C3%A9t%C3%A9%F0%9F%8E%AE"))
 
 
+def art_document():
+    # The first byte read from the back chooses the shape: 0 raw text, 1 nested, 2 a reference graph.
+    RAW, NESTED, GRAPH = 0, 1, 2
+    for path in sorted(ASSETS.glob("art/MEDIA_*.svg"))[:4]:
+        write("art_document", "game-" + path.stem, Provided().rest(path.read_bytes()).number(RAW).bytes())
+    write("art_document", "deep", Provided().number(GRAPH - 1).number(40000 % 2**24, 3).flag(False).bytes())
+    write("art_document", "fan-out", Provided().number(GRAPH).number(5).number(10).bytes())
+    write("art_document", "text-element", Provided().rest('<svg><g id="frame-1" data-width="4" data-height="4">'
+                                                          '<text>hi</text></g></svg>').number(RAW).bytes())
+
+
+def trace_writer():
+    write("trace_writer", "plain", Provided().number(3).string("nick").string("Anna").flag(False)
+          .string("x").string("Bobby").flag(True).bytes())
+    write("trace_writer", "broken-utf8", Provided().number(2).string(b"\xffAnna\xc0\xaf").string(b"Bo\xe2\x82")
+          .flag(False).string(b"\xed\xa0\x80").string(b"\xf4\x90\x80\x80").flag(True).bytes())
+    write("trace_writer", "controls", Provided().number(1).string("a\x01\n\"\\").string("\t").flag(False).bytes())
+
+
 if __name__ == "__main__":
     clear_seeds()
     ranking_reply()
@@ -191,4 +210,6 @@ if __name__ == "__main__":
     input_script()
     store_restore()
     ranking_service()
+    art_document()
+    trace_writer()
     print("seeds written under", CORPUS)

@@ -96,6 +96,11 @@ CannedHttpServer::~CannedHttpServer() {
   close(listener);
 }
 
+std::vector<std::string> CannedHttpServer::requestsReceived() const {
+  std::lock_guard hold(receivedLock);
+  return received;
+}
+
 void CannedHttpServer::serve() {
   std::vector<int> open;
   while (!stopping) {
@@ -116,6 +121,10 @@ void CannedHttpServer::serve() {
       ssize_t n = recv(connection, buf, sizeof buf, 0);
       if (n <= 0) break;
       request.append(buf, static_cast<std::size_t>(n));
+    }
+    {
+      std::lock_guard hold(receivedLock);
+      received.push_back(request);
     }
     if (silent) {
       open.push_back(connection);

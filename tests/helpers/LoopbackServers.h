@@ -2,7 +2,9 @@
 #include <atomic>
 #include <filesystem>
 #include <string>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 namespace testing_support {
 
@@ -27,6 +29,9 @@ class CannedHttpServer {
   ~CannedHttpServer();
   std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(port); }
   int requestsSeen() const { return requests; }
+  // Every request as it arrived (head and body), in order; standing in as a proxy, this is what the
+  // proxy would have read.
+  std::vector<std::string> requestsReceived() const;
 
  private:
   void serve();
@@ -36,6 +41,8 @@ class CannedHttpServer {
   int port = 0;
   std::atomic<bool> stopping{false};
   std::atomic<int> requests{0};
+  mutable std::mutex receivedLock;
+  std::vector<std::string> received;
   std::thread worker;
 };
 

@@ -3,7 +3,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/net/FormCodec.h"
+#include "protocol/FormCodec.h"
 
 namespace ranking {
 

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "RankingRequest.h"
-#include "platform/net/FormCodec.h"
+#include "protocol/FormCodec.h"
 
 namespace ranking {
 

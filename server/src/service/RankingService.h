@@ -4,7 +4,7 @@
 #include "RankingReply.h"
 #include "RankingRequest.h"
 #include "RankingStore.h"
-#include "platform/net/FormCodec.h"
+#include "protocol/FormCodec.h"
 
 namespace ranking {
 

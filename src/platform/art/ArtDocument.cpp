@@ -24,30 +24,102 @@ struct ArtDocument::Source {
 
 namespace {
 
-// Ids an element's subtree refers to: href="#id", xlink:href="#id" and url(#id) in any attribute.
-void collectReferences(const pugi::xml_node& node, std::set<std::string>& references) {
+// Ids an element refers to: href="#id", xlink:href="#id" and url(#id) in any attribute.
+template <typename Visit>
+void forEachReference(const pugi::xml_node& node, Visit&& visit) {
   for (const pugi::xml_attribute& attribute : node.attributes()) {
     std::string_view value = attribute.value();
     std::string_view name = attribute.name();
-    if ((name == "href" || name == "xlink:href") && value.size() > 1 && value.front() == '#') {
-      references.emplace(value.substr(1));
-    }
+    if ((name == "href" || name == "xlink:href") && value.size() > 1 && value.front() == '#') visit(value.substr(1));
     for (std::size_t at = value.find("url(#"); at != std::string_view::npos; at = value.find("url(#", at + 1)) {
       std::size_t end = value.find(')', at);
       if (end == std::string_view::npos) break;
       std::string_view id = value.substr(at + 5, end - at - 5);
       while (!id.empty() && (id.back() == '\'' || id.back() == '"' || id.back() == ' ')) id.remove_suffix(1);
-      references.emplace(id);
+      visit(id);
     }
   }
-  for (const pugi::xml_node& child : node.children()) collectReferences(child, references);
+}
+
+// Every element of the subtree, the node itself first, without recursion: hostile files nest deeper
+// than any stack.
+template <typename Visit>
+void forEachElement(const pugi::xml_node& top, Visit&& visit) {
+  std::vector<pugi::xml_node> pending{top};
+  while (!pending.empty()) {
+    pugi::xml_node node = pending.back();
+    pending.pop_back();
+    if (node.type() != pugi::node_element) continue;
+    visit(node);
+    for (pugi::xml_node child = node.last_child(); child; child = child.previous_sibling()) pending.push_back(child);
+  }
+}
+
+void collectReferences(const pugi::xml_node& node, std::set<std::string>& references) {
+  forEachElement(node, [&](const pugi::xml_node& element) {
+    forEachReference(element, [&](std::string_view id) { references.emplace(id); });
+  });
 }
 
 void collectIds(const pugi::xml_node& node, std::size_t frame, std::map<std::string, std::size_t>& owners) {
-  for (const pugi::xml_node& child : node.children()) {
-    if (const char* id = child.attribute("id").value(); *id) owners.emplace(id, frame);
-    collectIds(child, frame, owners);
+  forEachElement(node, [&](const pugi::xml_node& element) {
+    if (element == node) return;
+    if (const char* id = element.attribute("id").value(); *id) owners.emplace(id, frame);
+  });
+}
+
+// Where in the file a node lies, for the reason of an error: its top-level element (a frame or a
+// definition holder) by id or name.
+std::string placeOf(const pugi::xml_node& root, pugi::xml_node node) {
+  while (node && node.parent() && node.parent() != root) node = node.parent();
+  if (const char* id = node.attribute("id").value(); *id) return id;
+  return std::string("<") + node.name() + ">";
+}
+
+// The bounds on depth, elements and references, checked before anything walks the tree recursively or
+// hands it to the SVG library. Empty when the file keeps to them, else the reason.
+std::string checkBounds(const pugi::xml_node& root) {
+  std::size_t elements = 0;
+  std::map<std::string_view, pugi::xml_node> ids;
+  std::vector<std::pair<pugi::xml_node, std::size_t>> pending{{root, 1}};
+  while (!pending.empty()) {
+    auto [node, depth] = pending.back();
+    pending.pop_back();
+    if (node.type() != pugi::node_element) continue;
+    if (depth > ArtDocument::MAX_DEPTH) {
+      return "elements nest more than " + std::to_string(ArtDocument::MAX_DEPTH) + " levels deep in " + placeOf(root, node);
+    }
+    if (++elements > ArtDocument::MAX_ELEMENTS) {
+      return "it has more than " + std::to_string(ArtDocument::MAX_ELEMENTS) + " elements (passed in " +
+             placeOf(root, node) + ")";
+    }
+    if (const char* id = node.attribute("id").value(); *id) ids.emplace(id, node);
+    for (pugi::xml_node child = node.last_child(); child; child = child.previous_sibling()) pending.push_back({child, depth + 1});
   }
+
+  // Following every reference as the SVG library would, counting what it draws: a fan-out of
+  // references to references grows without bound long before the file does, and a loop never ends,
+  // so the count stops at the bound either way.
+  std::size_t expanded = 0;
+  for (pugi::xml_node top = root.first_child(); top; top = top.next_sibling()) {
+    if (top.type() != pugi::node_element || std::string_view(top.name()) == "defs") continue;
+    std::vector<pugi::xml_node> drawing{top};
+    while (!drawing.empty()) {
+      pugi::xml_node node = drawing.back();
+      drawing.pop_back();
+      if (node.type() != pugi::node_element) continue;
+      if (++expanded > ArtDocument::MAX_EXPANDED_ELEMENTS) {
+        return "its references expand to more than " + std::to_string(ArtDocument::MAX_EXPANDED_ELEMENTS) +
+               " elements (passed in " + placeOf(root, top) + ")";
+      }
+      for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) drawing.push_back(child);
+      forEachReference(node, [&](std::string_view id) {
+        auto target = ids.find(id);
+        if (target != ids.end()) drawing.push_back(target->second);
+      });
+    }
+  }
+  return {};
 }
 
 struct ByteCounter : pugi::xml_writer {
@@ -115,6 +187,10 @@ std::optional<ArtDocument> ArtDocument::parse(const std::string& svgText, std::s
     error = std::string("malformed SVG: the root element is <") + root.name() + ">, not <svg>";
     return std::nullopt;
   }
+  if (std::string beyond = checkBounds(root); !beyond.empty()) {
+    error = std::move(beyond);
+    return std::nullopt;
+  }
 
   // Text would be drawn with whatever fonts the player's machine has; the art carries its glyphs as paths.
   if (pugi::xml_node text = root.find_node([](const pugi::xml_node& node) { return std::string_view(node.name()) == "text"; })) {
@@ -164,6 +240,11 @@ std::optional<ArtDocument> ArtDocument::parse(const std::string& svgText, std::s
         return std::nullopt;
       }
       *target = *length;
+    }
+    if (size.width * size.height > MAX_FRAME_PIXELS) {
+      error = id + " is " + std::to_string(size.pixelWidth()) + " x " + std::to_string(size.pixelHeight()) +
+              " pixels, more than the " + std::to_string(static_cast<long long>(MAX_FRAME_PIXELS)) + " a frame may have";
+      return std::nullopt;
     }
     found.emplace(*number, std::pair{size, child});
   }

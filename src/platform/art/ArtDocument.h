@@ -23,9 +23,19 @@ class ArtDocument {
  public:
   // Larger frames are a mistake in the art, not something to allocate for.
   static constexpr double MAX_FRAME_SIDE = 4096;
+  // Bounds on the work a file may hand to the SVG library, whose calls cannot be cancelled: far above
+  // the game's own art (at most 7 levels deep, 2,100 elements, 4,100 once references are followed,
+  // frames of 800 x 480), so only a broken or hostile file meets them. Counted, not timed, so every
+  // machine draws the same line.
+  static constexpr std::size_t MAX_DEPTH = 64;
+  static constexpr std::size_t MAX_ELEMENTS = 100'000;
+  // Elements drawn once every <use> and url(#...) reference is followed, over all frames.
+  static constexpr std::size_t MAX_EXPANDED_ELEMENTS = 250'000;
+  static constexpr double MAX_FRAME_PIXELS = 2048.0 * 2048.0;
   static constexpr const char* FRAME_ID_PREFIX = "frame-";
 
-  // Nothing when the file is missing, not well-formed or breaks the frame rules; the reason is in error.
+  // Nothing when the file is missing, not well-formed, breaks the frame rules or passes a bound above;
+  // the reason is in error, naming the frame (or definition) where it was found.
   static std::optional<ArtDocument> read(const std::filesystem::path& file, std::string& error);
   static std::optional<ArtDocument> parse(const std::string& svgText, std::string& error);
 

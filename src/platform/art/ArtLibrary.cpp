@@ -62,7 +62,7 @@ std::filesystem::path ArtLibrary::fileOf(const std::string& symbol) const {
 
 SymbolBuild ArtLibrary::build(const SymbolRequest& request) const { return build(std::vector{request}).front(); }
 
-std::vector<SymbolBuild> ArtLibrary::build(const std::vector<SymbolRequest>& requests) const {
+std::vector<SymbolBuild> ArtLibrary::build(const std::vector<SymbolRequest>& requests, TextureBudget* budget) const {
   std::vector<Symbol> symbols(requests.size());
   runJobs(requests.size(), workerCount, [&](std::size_t index) {
     Symbol& symbol = symbols[index];
@@ -76,6 +76,27 @@ std::vector<SymbolBuild> ArtLibrary::build(const std::vector<SymbolRequest>& req
       symbol.document.reset();
     }
   });
+
+  // The memory the textures will take is known from the documents: art that would pass the budget is
+  // refused before any of it is drawn, naming the frame where it would.
+  if (budget) {
+    for (Symbol& symbol : symbols) {
+      if (!symbol.document) continue;
+      std::uint64_t needed = 0;
+      for (std::size_t frame = 1; frame <= symbol.document->frameCount(); ++frame) {
+        const FrameSize& size = symbol.document->frame(frame);
+        needed += static_cast<std::uint64_t>(size.pixelWidth()) * static_cast<std::uint64_t>(size.pixelHeight()) *
+                  TextureBudget::BYTES_PER_PIXEL;
+        if (needed > budget->bytesLeft) {
+          symbol.error = ArtDocument::frameId(frame) + " passes the texture budget: the art's textures would take more than " +
+                         std::to_string(budget->bytesLeft / (1024 * 1024)) + " MiB left of it at scale 1";
+          symbol.document.reset();
+          break;
+        }
+      }
+      if (symbol.document) budget->bytesLeft -= needed;
+    }
+  }
 
   // Jobs of consecutive frames of about equal cost. Each parses only an excerpt of its file (its frames
   // and the definitions they use), so cutting a symbol finely repeats little parsing; that matters, as the

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -13,6 +14,13 @@ namespace art {
 struct SymbolRequest {
   std::string symbol;
   std::size_t minimumFrames = 1;
+};
+
+// What the textures of the art may take in memory, shared by the builds that draw into it: a build
+// that would pass it stops before drawing anything of the symbol.
+struct TextureBudget {
+  static constexpr std::uint64_t BYTES_PER_PIXEL = 4;
+  std::uint64_t bytesLeft = 0;
 };
 
 // A built symbol: one texture per frame in frame order, or nothing and the reason.
@@ -37,7 +45,8 @@ class ArtLibrary {
   std::filesystem::path fileOf(const std::string& symbol) const;
 
   // Every requested symbol, in request order; one that fails has no frames and carries its error.
-  std::vector<SymbolBuild> build(const std::vector<SymbolRequest>& requests) const;
+  // With a budget, each symbol's frames at scale 1 are counted against it first, in request order.
+  std::vector<SymbolBuild> build(const std::vector<SymbolRequest>& requests, TextureBudget* budget = nullptr) const;
   SymbolBuild build(const SymbolRequest& request) const;
 
  private:

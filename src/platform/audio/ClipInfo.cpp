@@ -103,12 +103,33 @@ std::optional<ClipInfo> ClipInfo::read(const std::filesystem::path& file, std::s
     error = "cannot read " + file.string();
     return std::nullopt;
   }
+  if (fileSize > MAX_FILE_BYTES) {
+    error = file.filename().string() + " is " + std::to_string(fileSize) + " bytes, more than the " +
+            std::to_string(MAX_FILE_BYTES) + " a sound may have";
+    return std::nullopt;
+  }
   auto magic = readRange(in, 0, 12);
-  if (magic.size() == 12 && std::memcmp(magic.data(), "RIFF", 4) == 0 && std::memcmp(magic.data() + 8, "WAVE", 4) == 0)
-    return readWav(in, fileSize, error);
-  if (magic.size() >= 4 && std::memcmp(magic.data(), "OggS", 4) == 0) return readOggVorbis(in, fileSize, error);
-  error = file.filename().string() + " is neither a WAV nor an Ogg Vorbis file";
-  return std::nullopt;
+  std::optional<ClipInfo> info;
+  if (magic.size() == 12 && std::memcmp(magic.data(), "RIFF", 4) == 0 && std::memcmp(magic.data() + 8, "WAVE", 4) == 0) {
+    info = readWav(in, fileSize, error);
+  } else if (magic.size() >= 4 && std::memcmp(magic.data(), "OggS", 4) == 0) {
+    info = readOggVorbis(in, fileSize, error);
+  } else {
+    error = file.filename().string() + " is neither a WAV nor an Ogg Vorbis file";
+    return std::nullopt;
+  }
+  if (!info) return info;
+  if (info->sampleRate > MAX_SAMPLE_RATE) {
+    error = file.filename().string() + " has a sample rate of " + std::to_string(info->sampleRate) +
+            " Hz, more than the " + std::to_string(MAX_SAMPLE_RATE) + " a sound may have";
+    return std::nullopt;
+  }
+  if (info->lengthMs() > MAX_LENGTH_MS) {
+    error = file.filename().string() + " says it lasts " + std::to_string(static_cast<long long>(info->lengthMs() / 1000)) +
+            " s, longer than the " + std::to_string(static_cast<long long>(MAX_LENGTH_MS / 1000)) + " s a sound may last";
+    return std::nullopt;
+  }
+  return info;
 }
 
 }  // namespace platform

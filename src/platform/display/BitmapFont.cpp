@@ -1,7 +1,5 @@
 #include "platform/display/BitmapFont.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
 #include <pugixml.hpp>
 
 #include <algorithm>
@@ -67,36 +65,63 @@ std::u32string decodeUtf8(const std::string& text) {
 
 }  // namespace
 
+std::string BitmapFont::checkPageBounds(const std::filesystem::path& pageImage) {
+  std::error_code sizeError;
+  const std::uintmax_t bytes = std::filesystem::file_size(pageImage, sizeError);
+  if (sizeError) return {};  // the decoder says what is wrong with it
+  if (bytes > MAX_PAGE_FILE_BYTES) {
+    return "the file is " + std::to_string(bytes) + " bytes, more than the " + std::to_string(MAX_PAGE_FILE_BYTES) +
+           " a glyph page may have";
+  }
+  // A PNG states its size in its header: a small file may still unpack to a huge bitmap.
+  std::ifstream in(pageImage, std::ios::binary);
+  unsigned char header[24] = {};
+  in.read(reinterpret_cast<char*>(header), sizeof header);
+  static constexpr unsigned char PNG_SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (in.gcount() != sizeof header || !std::equal(std::begin(PNG_SIGNATURE), std::end(PNG_SIGNATURE), header)) return {};
+  auto bigEndian = [&](std::size_t at) {
+    return (std::uint32_t{header[at]} << 24) | (std::uint32_t{header[at + 1]} << 16) | (std::uint32_t{header[at + 2]} << 8) |
+           std::uint32_t{header[at + 3]};
+  };
+  const std::uint32_t width = bigEndian(16);
+  const std::uint32_t height = bigEndian(20);
+  if (width > MAX_PAGE_SIDE || height > MAX_PAGE_SIDE) {
+    return "it is " + std::to_string(width) + " x " + std::to_string(height) + " pixels, more than the " +
+           std::to_string(MAX_PAGE_SIDE) + " a side of a glyph page may have";
+  }
+  return {};
+}
+
 std::shared_ptr<BitmapFont> BitmapFont::load(const std::filesystem::path& descriptor,
-                                             const std::filesystem::path& pageImage, FileError& error) {
+                                             const std::filesystem::path& pageImage,
+                                             const MediaDecoder& decoder, FileError& error) {
   std::ifstream in(descriptor, std::ios::binary);
   if (!in) {
     error = {descriptor, "the font descriptor is missing"};
     return nullptr;
   }
+  // Files given with --assets may be anything: sizes are checked before either is read whole.
+  std::error_code sizeError;
+  const std::uintmax_t descriptorBytes = std::filesystem::file_size(descriptor, sizeError);
+  if (!sizeError && descriptorBytes > MAX_DESCRIPTOR_BYTES) {
+    error = {descriptor, "the font descriptor is " + std::to_string(descriptorBytes) + " bytes, more than the " +
+                             std::to_string(MAX_DESCRIPTOR_BYTES) + " it may have"};
+    return nullptr;
+  }
+  std::string pageTooLarge = checkPageBounds(pageImage);
+  if (!pageTooLarge.empty()) {
+    error = {pageImage, "cannot read the glyph page: " + pageTooLarge};
+    return nullptr;
+  }
   std::stringstream text;
   text << in.rdbuf();
 
-  SDL_Surface* loaded = IMG_Load(pageImage.c_str());
-  if (!loaded) {
-    error = {pageImage, std::string("cannot read the glyph page: ") + IMG_GetError()};
+  std::string imageProblem;
+  TexturePtr page = decoder.decodeImage(pageImage, imageProblem);
+  if (!page) {
+    error = {pageImage, "cannot read the glyph page: " + imageProblem};
     return nullptr;
   }
-  SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-  SDL_FreeSurface(loaded);
-  if (!argb) {
-    error = {pageImage, std::string("cannot convert the glyph page: ") + SDL_GetError()};
-    return nullptr;
-  }
-  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(argb->w) * static_cast<std::size_t>(argb->h));
-  SDL_LockSurface(argb);
-  for (int row = 0; row < argb->h; ++row) {
-    const auto* line = static_cast<const std::uint8_t*>(argb->pixels) + static_cast<std::ptrdiff_t>(row) * argb->pitch;
-    std::copy_n(reinterpret_cast<const std::uint32_t*>(line), argb->w, pixels.begin() + static_cast<std::ptrdiff_t>(row) * argb->w);
-  }
-  SDL_UnlockSurface(argb);
-  auto page = std::make_shared<Texture>(argb->w, argb->h, std::move(pixels));
-  SDL_FreeSurface(argb);
   std::string problem;
   auto font = parse(text.str(), std::move(page), problem);
   if (!font) error = {descriptor, problem};

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/display/Font.h"
+#include "platform/display/MediaDecoder.h"
 #include "platform/display/Texture.h"
 
 namespace display {
@@ -35,11 +36,18 @@ class BitmapFont final : public Font {
   static constexpr char32_t FALLBACK_CHARACTER = U'?';
   // The largest size, line height, glyph rectangle, offset, advance or kerning a descriptor may give.
   static constexpr int MAX_METRIC = 1 << 16;
+  // The game's page is a few kilobytes and 256 pixels square; these only stop a hostile file.
+  static constexpr std::uintmax_t MAX_DESCRIPTOR_BYTES = 4u * 1024 * 1024;
+  static constexpr std::uintmax_t MAX_PAGE_FILE_BYTES = 16u * 1024 * 1024;
+  static constexpr std::uint32_t MAX_PAGE_SIDE = 4096;
+  // Why a glyph page file is beyond the bounds above (empty when it is not, or cannot be told).
+  static std::string checkPageBounds(const std::filesystem::path& pageImage);
 
-  // Reads the descriptor and the glyph page image. Nothing when either is missing or malformed; error
-  // then names the file and the problem.
+  // Reads the descriptor and the glyph page image (through the decoder). Nothing when either is missing
+  // or malformed; error then names the file and the problem.
   static std::shared_ptr<BitmapFont> load(const std::filesystem::path& descriptor,
-                                          const std::filesystem::path& pageImage, FileError& error);
+                                          const std::filesystem::path& pageImage, const MediaDecoder& decoder,
+                                          FileError& error);
   // The descriptor's text over a page already in memory. Nothing when it is malformed; problem says why.
   static std::shared_ptr<BitmapFont> parse(const std::string& descriptorXml, TexturePtr page, std::string& problem);
 

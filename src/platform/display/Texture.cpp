@@ -2,13 +2,15 @@
 
 #include <atomic>
 
-#include "platform/Platform.h"
-
 namespace display {
 
 namespace {
 std::atomic<std::uint64_t> nextTextureId{1};
-}
+TextureCache* installedCache = nullptr;
+}  // namespace
+
+TextureCache* TextureCache::current() { return installedCache; }
+void TextureCache::install(TextureCache* cache) { installedCache = cache; }
 
 Texture::Texture(int width, int height, std::vector<std::uint32_t> argbPixels)
     : w(width), h(height), argb(std::move(argbPixels)), textureId(nextTextureId++) {
@@ -18,7 +20,7 @@ Texture::Texture(int width, int height, std::vector<std::uint32_t> argbPixels)
 Texture::~Texture() { releaseGpu(); }
 
 void Texture::releaseGpu() const {
-  if (auto* cache = platform::Platform::get().textureCache()) cache->evict(textureId);
+  if (auto* cache = TextureCache::current()) cache->evict(textureId);
 }
 
 }  // namespace display

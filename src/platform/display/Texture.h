@@ -40,6 +40,10 @@ class TextureCache {
  public:
   virtual ~TextureCache() = default;
   virtual void evict(std::uint64_t textureId) = 0;
+
+  // The renderer textures tell when they let their copy go (none before a renderer starts).
+  static TextureCache* current();
+  static void install(TextureCache* cache);
 };
 
 }  // namespace display

@@ -49,6 +49,11 @@ bool isLoopbackHost(const std::string& host) {
   return parts == 4;
 }
 
+bool isPlainHttp(const std::string& url) {
+  const auto parsed = parseHttpUrl(url);
+  return parsed && parsed->scheme == "http";
+}
+
 std::optional<std::string> refuseInsecureUrl(const std::string& url) {
   auto parsed = parseHttpUrl(url);
   if (!parsed) return "not an http or https address: " + url;

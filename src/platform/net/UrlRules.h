@@ -13,6 +13,9 @@ struct ParsedUrl {
 std::optional<ParsedUrl> parseHttpUrl(const std::string& url);
 bool isLoopbackHost(const std::string& host);
 
+// Whether the address is plain http:// (so a proxy must never carry it).
+bool isPlainHttp(const std::string& url);
+
 // Credentials travel only over HTTPS, or over plain HTTP to this machine itself. Returns the reason
 // when the address may not carry them.
 std::optional<std::string> refuseInsecureUrl(const std::string& url);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "platform/system/PrivateFolders.h"
 #include "platform/video/null/NullRenderer.h"
 #include "platform/video/sdl/SdlRenderer.h"
 #include "platform/video/sdl/SdlWindow.h"
@@ -72,7 +73,7 @@ std::filesystem::path Runtime::userDataDir() {
     if (!home || !std::filesystem::path(home).is_absolute()) return dir;
     std::error_code ec;
     std::filesystem::path fallback = std::filesystem::path(home) / ".local" / "share" / "QuibTavlin" / "quib-tavlin";
-    std::filesystem::create_directories(fallback, ec);
+    createPrivateFolders(fallback, ec);
     return ec ? dir : fallback;
   }
 #endif
@@ -96,6 +97,13 @@ std::vector<InputEvent> Runtime::poll() {
     }
   }
   return events;
+}
+
+bool Runtime::quitPending() {
+  // Pumping turns a pending SIGTERM or a closed window into SDL_QUIT; it stays queued for poll().
+  SDL_PumpEvents();
+  SDL_Event e;
+  return SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0;
 }
 
 void Runtime::drawableSize(int& width, int& height) const {

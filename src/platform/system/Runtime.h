@@ -31,6 +31,9 @@ class Runtime {
   static std::filesystem::path executableDir();
   static std::filesystem::path userDataDir();
 
+  // Whether the operating system or the window asked the game to quit (a SIGTERM, the close box),
+  // without taking the request: for long waits outside the frame loop.
+  bool quitPending();
   std::vector<InputEvent> poll();
   video::Renderer& renderer() { return *activeRenderer; }
   bool hasWindow() const { return window != nullptr; }

@@ -150,3 +150,33 @@ TEST(ClipInfo, WavLengthComesFromItsDataChunk) {
 }
 
 }  // namespace
+
+// A sound given with --assets may be hostile: a file too big, or headers that promise hours of samples
+// or an absurd rate, is refused with a line that says which bound it passed, before any decoding.
+TEST(ClipInfo, SoundsBeyondTheBoundsAreRefusedWithTheirReason) {
+  testing_support::TempDir dir;
+  testing_support::writeToneClip(dir / "long.wav", 1200, 1);          // 1200 s at one sample a second
+  testing_support::writeToneClip(dir / "fast.wav", 4096, 10'000'000);  // 10 MHz
+  testing_support::writeToneClip(dir / "big.wav", 4410, 44100);
+  std::filesystem::resize_file(dir / "big.wav", 16 * 1024 * 1024 + 1);  // sparse, cheap
+  testing_support::writeToneClip(dir / "fine.wav", 4410, 44100);
+  struct Case {
+    const char* name;
+    const char* reason;  // empty: the clip is fine
+  } cases[] = {{"long.wav", "longer than the 600 s"},
+               {"fast.wav", "more than the 192000 a sound may have"},
+               {"big.wav", "bytes, more than the 16777216 a sound may have"},
+               {"fine.wav", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    auto info = platform::ClipInfo::read(dir / c.name, error);
+    if (!*c.reason) {
+      EXPECT_TRUE(info) << error;
+      continue;
+    }
+    EXPECT_FALSE(info);
+    EXPECT_NE(error.find(c.name), std::string::npos) << error;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+  }
+}

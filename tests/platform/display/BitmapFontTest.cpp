@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "helpers/GameProcess.h"
+#include "platform/Platform.h"
 #include "platform/display/BitmapFont.h"
 
 using display::BitmapFont;
@@ -127,7 +128,7 @@ TEST(BitmapFont, MalformedDescriptorsAreRefusedWithTheProblem) {
 TEST(BitmapFont, LoadsTheShippedFontAndNamesTheBadFile) {
   const std::filesystem::path fonts = std::filesystem::path(QUIB_SOURCE_DIR) / "assets" / "fonts";
   BitmapFont::FileError error;
-  auto shipped = BitmapFont::load(fonts / "bitFont.fnt", fonts / "bitFont.png", error);
+  auto shipped = BitmapFont::load(fonts / "bitFont.fnt", fonts / "bitFont.png", platform::Platform::get().media(), error);
   ASSERT_TRUE(shipped) << error.message();
   EXPECT_EQ(shipped->faceName(), "bitFont");
   const BitmapFont::Glyph* fallback = shipped->glyph(BitmapFont::FALLBACK_CHARACTER);
@@ -152,7 +153,7 @@ TEST(BitmapFont, LoadsTheShippedFontAndNamesTheBadFile) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.problem);
     BitmapFont::FileError failure;
-    EXPECT_FALSE(BitmapFont::load(c.descriptor, c.page, failure));
+    EXPECT_FALSE(BitmapFont::load(c.descriptor, c.page, platform::Platform::get().media(), failure));
     EXPECT_EQ(failure.file, c.blamed);
     EXPECT_NE(failure.problem.find(c.problem), std::string::npos) << failure.problem;
     EXPECT_NE(failure.message().find(c.blamed.string()), std::string::npos);

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/storage/SecretCredentialStore.h"
+#include "platform/storage/secret/SecretCredentialStore.h"
 
 namespace keyring_test {
 

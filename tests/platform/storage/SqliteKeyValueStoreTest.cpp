@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "helpers/GameProcess.h"
-#include "platform/storage/SqliteKeyValueStore.h"
+#include "platform/storage/sqlite/SqliteKeyValueStore.h"
 
 namespace {
 

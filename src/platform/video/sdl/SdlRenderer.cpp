@@ -5,19 +5,17 @@
 
 #include <cmath>
 
-#include "platform/Platform.h"
 #include "platform/system/Log.h"
 
 namespace video {
 
 SdlRenderer::SdlRenderer(SDL_Renderer* sdlRenderer, SDL_Surface* target) : renderer(sdlRenderer), surface(target) {
   SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
-  platform::Platform::get().setTextureCache(this);
+  display::TextureCache::install(this);
 }
 
 SdlRenderer::~SdlRenderer() {
-  auto& platform = platform::Platform::get();
-  if (platform.textureCache() == this) platform.setTextureCache(nullptr);
+  if (display::TextureCache::current() == this) display::TextureCache::install(nullptr);
   for (auto& [id, texture] : gpu) SDL_DestroyTexture(texture);
   SDL_DestroyRenderer(renderer);
   if (surface) SDL_FreeSurface(surface);

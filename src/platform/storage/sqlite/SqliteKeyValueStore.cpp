@@ -1,11 +1,16 @@
-#include "platform/storage/SqliteKeyValueStore.h"
+#include "platform/storage/sqlite/SqliteKeyValueStore.h"
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <ctime>
 #include <system_error>
+#include <thread>
 
 #include "platform/system/Log.h"
+#include "platform/system/PrivateFolders.h"
 
 namespace platform {
 
@@ -49,6 +54,12 @@ constexpr const char* UPSERT_SQL =
     "INSERT INTO kv(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value";
 constexpr const char* SELECT_SQL = "SELECT value FROM kv WHERE key = ?1";
 constexpr const char* DELETE_SQL = "DELETE FROM kv WHERE key = ?1";
+constexpr const char* SELECT_ALL_SQL = "SELECT key, value FROM kv ORDER BY key";
+// Tables of SQLite's own (sqlite_sequence, sqlite_stat1, ...) say nothing about whose file it is.
+constexpr const char* FOREIGN_TABLE_SQL =
+    "SELECT name FROM sqlite_master WHERE type = 'table' AND name <> 'kv' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+    "LIMIT 1";
+constexpr std::filesystem::perms OWNER_ONLY = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
 constexpr const char* CREATE_SQL = "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY NOT NULL, value)";
 // SQLite keeps companions of a database under its name plus these endings; they travel with it.
 constexpr const char* COMPANION_ENDINGS[] = {"-journal", "-wal", "-shm"};
@@ -110,16 +121,23 @@ bool SqliteKeyValueStore::ensureOpen(Use use) {
     return false;
   };
   std::error_code error;
-  std::filesystem::create_directories(dataDirectory, error);
-  if (error) return failed("cannot create its folder: " + error.message());
+  if (!createPrivateFolders(dataDirectory, error)) return failed("cannot create its folder: " + error.message());
   std::string problem;
   OpenResult result = tryOpen(problem);
+  lastOpen = result;
+  lastProblem = problem;
+  // Another program's database and a locked store are for the caller to handle; neither is damage.
+  if (result == OpenResult::FOREIGN || result == OpenResult::LOCKED) {
+    db.reset();
+    return false;
+  }
   if (result == OpenResult::UNREADABLE) {
     std::string whyNot;
     if (!moveAside(problem, whyNot)) {
       return failed("is not a readable store (" + problem + ") and cannot be moved aside: " + whyNot);
     }
     result = tryOpen(problem);
+    lastOpen = result;
   }
   if (result != OpenResult::OPENED) return failed("cannot be opened: " + problem);
   reportedOpenProblem.clear();
@@ -128,6 +146,10 @@ bool SqliteKeyValueStore::ensureOpen(Use use) {
 
 SqliteKeyValueStore::OpenResult SqliteKeyValueStore::tryOpen(std::string& problem) {
   db.reset();
+  // A new store is made here, owner-only, before SQLite opens it: SQLite would make it under the
+  // umask (often world-readable), and gives its journal the mode of the store.
+  const int created = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+  if (created >= 0) ::close(created);
   sqlite3* raw = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   Connection connection(raw);
@@ -135,20 +157,39 @@ SqliteKeyValueStore::OpenResult SqliteKeyValueStore::tryOpen(std::string& proble
     problem = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
     return result;
   };
+  auto failedWith = [&](int code) {
+    if ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED) return fail(OpenResult::LOCKED);
+    return fail(isUnreadable(code) ? OpenResult::UNREADABLE : OpenResult::FAILED);
+  };
   if (rc != SQLITE_OK) return fail(OpenResult::FAILED);
-  sqlite3_busy_timeout(raw, BUSY_TIMEOUT_MS);
+  sqlite3_busy_handler(raw, &SqliteKeyValueStore::onBusy, this);
+
+  // Whose file is it? Asked before anything could change it: the pragmas below and the table.
+  {
+    Statement tables = prepare(raw, FOREIGN_TABLE_SQL, rc);
+    if (rc == SQLITE_OK) rc = sqlite3_step(tables.get());
+    if (rc == SQLITE_ROW) {
+      const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(tables.get(), 0));
+      problem = std::string("it holds the table '") + (name ? name : "") + "'";
+      return OpenResult::FOREIGN;
+    }
+    if (rc != SQLITE_DONE) return failedWith(rc);
+  }
+  // Ours: a store left readable by others by an older version becomes the owner's only.
+  std::error_code modeError;
+  std::filesystem::permissions(path, OWNER_ONLY, modeError);
 
   // A commit is only reported once the disk has it; the rollback journal keeps it atomic.
   for (const char* pragma : {"PRAGMA synchronous = FULL", "PRAGMA journal_mode = DELETE"}) {
     rc = sqlite3_exec(raw, pragma, nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) return fail(isUnreadable(rc) ? OpenResult::UNREADABLE : OpenResult::FAILED);
+    if (rc != SQLITE_OK) return failedWith(rc);
   }
 
   // Reading the header is not enough: a damaged page deeper in the file would only show up later,
   // in the middle of a save.
   Statement check = prepare(raw, "PRAGMA quick_check", rc);
   if (rc == SQLITE_OK) rc = sqlite3_step(check.get());
-  if (rc != SQLITE_ROW) return fail(isUnreadable(rc) ? OpenResult::UNREADABLE : OpenResult::FAILED);
+  if (rc != SQLITE_ROW) return failedWith(rc);
   const auto* verdict = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
   if (!verdict || std::string_view(verdict) != "ok") {
     // The verdict lists every damaged page; its first line is enough for the debug line.
@@ -159,12 +200,12 @@ SqliteKeyValueStore::OpenResult SqliteKeyValueStore::tryOpen(std::string& proble
   check.reset();
 
   rc = sqlite3_exec(raw, CREATE_SQL, nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) return fail(isUnreadable(rc) ? OpenResult::UNREADABLE : OpenResult::FAILED);
+  if (rc != SQLITE_OK) return failedWith(rc);
 
   // A kv table of another shape (say, without the key as its primary key) is someone else's file.
   for (const char* sql : {SELECT_SQL, UPSERT_SQL}) {
     Statement probe = prepare(raw, sql, rc);
-    if (rc != SQLITE_OK) return fail(isUnreadable(rc) ? OpenResult::UNREADABLE : OpenResult::FAILED);
+    if (rc != SQLITE_OK) return failedWith(rc);
   }
 
   db = std::move(connection);
@@ -182,12 +223,66 @@ bool SqliteKeyValueStore::moveAside(const std::string& problem, std::string& why
     whyNot = error.message();
     return false;
   }
+  // The copy still holds the player's progress: it stays the owner's only.
+  std::filesystem::permissions(target, OWNER_ONLY, error);
   for (const char* ending : COMPANION_ENDINGS) {
     const std::filesystem::path companion = path.string() + ending;
-    if (std::filesystem::exists(companion, error)) std::filesystem::rename(companion, target + ending, error);
+    if (!std::filesystem::exists(companion, error)) continue;
+    std::filesystem::rename(companion, target + ending, error);
+    if (!error) std::filesystem::permissions(target + ending, OWNER_ONLY, error);
   }
   report("is not a readable store (" + problem + "); moved aside as " + target + ", starting a fresh store");
   return true;
+}
+
+void SqliteKeyValueStore::startLockWait() {
+  lockDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(LOCK_WAIT_MS);
+}
+
+int SqliteKeyValueStore::onBusy(void* self, int) {
+  auto* store = static_cast<SqliteKeyValueStore*>(self);
+  if (store->interrupted && store->interrupted()) return 0;
+  if (std::chrono::steady_clock::now() >= store->lockDeadline) return 0;
+  std::this_thread::sleep_for(std::chrono::milliseconds(LOCK_POLL_MS));
+  return 1;
+}
+
+KeyValueStore::Snapshot SqliteKeyValueStore::readAll() {
+  Snapshot snapshot;
+  snapshot.where = path.string();
+  // One wait for the whole read: opening, checking and reading share the same deadline.
+  startLockWait();
+  if (!ensureOpen()) {
+    if (lastOpen == OpenResult::FOREIGN) snapshot.status = ReadStatus::FOREIGN;
+    if (lastOpen == OpenResult::LOCKED) snapshot.status = ReadStatus::LOCKED;
+    snapshot.detail = lastProblem;
+    return snapshot;
+  }
+  auto busy = [](int code) { return (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED; };
+  int rc = sqlite3_exec(db.get(), "BEGIN", nullptr, nullptr, nullptr);
+  Statement select = prepare(db.get(), SELECT_ALL_SQL, rc);
+  while (rc == SQLITE_OK && (rc = sqlite3_step(select.get())) == SQLITE_ROW) {
+    const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 0));
+    const int keyLength = sqlite3_column_bytes(select.get(), 0);
+    std::optional<Value> value = columnValue(select.get(), 1);
+    // A value of a kind this store never writes (a real, a blob, null) reads as absent.
+    if (key && value) snapshot.entries.push_back({std::string(key, static_cast<std::size_t>(keyLength)), std::move(*value)});
+    rc = SQLITE_OK;
+  }
+  select.reset();
+  const bool done = rc == SQLITE_DONE;
+  if (!sqlite3_get_autocommit(db.get())) sqlite3_exec(db.get(), "COMMIT", nullptr, nullptr, nullptr);
+  if (done) {
+    snapshot.status = ReadStatus::READ;
+  } else if (busy(rc)) {
+    snapshot.entries.clear();
+    snapshot.status = ReadStatus::LOCKED;
+    snapshot.detail = sqlite3_errmsg(db.get());
+  } else {
+    report(std::string("reading failed: ") + sqlite3_errmsg(db.get()));
+    snapshot.entries.clear();
+  }
+  return snapshot;
 }
 
 bool SqliteKeyValueStore::exec(const char* sql) {
@@ -197,6 +292,7 @@ bool SqliteKeyValueStore::exec(const char* sql) {
 }
 
 std::optional<KeyValueStore::Value> SqliteKeyValueStore::get(std::string_view key) {
+  startLockWait();
   if (!ensureOpen()) return std::nullopt;
   int rc = SQLITE_OK;
   Statement select = prepare(db.get(), SELECT_SQL, rc);
@@ -208,6 +304,7 @@ std::optional<KeyValueStore::Value> SqliteKeyValueStore::get(std::string_view ke
 }
 
 bool SqliteKeyValueStore::write(const Entries& entries) {
+  startLockWait();
   if (!ensureOpen(Use::SAVE)) return false;
   if (!exec("BEGIN IMMEDIATE")) return false;
   int rc = SQLITE_OK;
@@ -240,6 +337,7 @@ void SqliteKeyValueStore::rollbackIfOpen() {
 }
 
 bool SqliteKeyValueStore::remove(std::string_view key) {
+  startLockWait();
   if (!ensureOpen()) return false;
   int rc = SQLITE_OK;
   Statement erase = prepare(db.get(), DELETE_SQL, rc);
@@ -252,6 +350,7 @@ bool SqliteKeyValueStore::remove(std::string_view key) {
 
 KeyValueStore::Entries SqliteKeyValueStore::entries() {
   Entries all;
+  startLockWait();
   if (!ensureOpen()) return all;
   int rc = SQLITE_OK;
   Statement select = prepare(db.get(), "SELECT key, value FROM kv ORDER BY key", rc);

@@ -1,4 +1,4 @@
-#include "Screens/AutoPlayer.h"
+#include "automation/AutoPlayer.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "platform/storage/SecretCredentialStore.h"
+#include "platform/storage/secret/SecretCredentialStore.h"
 
 #include <libsecret/secret.h>
 
@@ -35,7 +35,15 @@ const char* const NO_MORE_ATTRIBUTES = nullptr;
 
 }  // namespace
 
-SecretCredentialStore::SecretCredentialStore(std::string accountName) : account(std::move(accountName)) {}
+SecretCredentialStore::SecretCredentialStore(std::string accountName, std::string legacyAccount)
+    : account(std::move(accountName)), legacy(std::move(legacyAccount)) {}
+
+std::string SecretCredentialStore::accountForStore(const std::filesystem::path& storeFile) {
+  std::error_code error;
+  std::filesystem::path absolute = std::filesystem::weakly_canonical(storeFile, error);
+  if (error) absolute = std::filesystem::absolute(storeFile, error);
+  return "store:" + (error ? storeFile : absolute).lexically_normal().string();
+}
 
 bool SecretCredentialStore::keyringAnswers(std::string& reason) {
   GError* rawError = nullptr;
@@ -59,9 +67,19 @@ bool SecretCredentialStore::keyringAnswers(std::string& reason) {
 }
 
 std::optional<std::string> SecretCredentialStore::load() {
+  std::optional<std::string> own = lookup(account);
+  if (own || legacy.empty() || legacy == account) return own;
+  std::optional<std::string> old = lookup(legacy);
+  if (!old) return old;
+  // The shared item of an older version becomes this profile's; it is removed only once moved.
+  if (store(*old)) clearItem(legacy);
+  return old;
+}
+
+std::optional<std::string> SecretCredentialStore::lookup(const std::string& itemAccount) {
   GError* rawError = nullptr;
   gchar* secret = secret_password_lookup_sync(&passwordSchema(), nullptr, &rawError, ACCOUNT_ATTRIBUTE.data(),
-                                              account.c_str(), NO_MORE_ATTRIBUTES);
+                                              itemAccount.c_str(), NO_MORE_ATTRIBUTES);
   ErrorHolder error(rawError);
   if (error) {
     reportFailure("reading the password", error.get());
@@ -86,10 +104,12 @@ bool SecretCredentialStore::store(const std::string& secret) {
   return true;
 }
 
-bool SecretCredentialStore::clear() {
+bool SecretCredentialStore::clear() { return clearItem(account); }
+
+bool SecretCredentialStore::clearItem(const std::string& itemAccount) {
   GError* rawError = nullptr;
   // False without an error only means there was nothing to remove.
-  secret_password_clear_sync(&passwordSchema(), nullptr, &rawError, ACCOUNT_ATTRIBUTE.data(), account.c_str(),
+  secret_password_clear_sync(&passwordSchema(), nullptr, &rawError, ACCOUNT_ATTRIBUTE.data(), itemAccount.c_str(),
                              NO_MORE_ATTRIBUTES);
   ErrorHolder error(rawError);
   if (error) {

@@ -1,4 +1,4 @@
-#include "platform/net/FormCodec.h"
+#include "protocol/FormCodec.h"
 
 namespace platform {
 

@@ -1,10 +1,11 @@
-#include "platform/net/CurlHttpClient.h"
+#include "platform/net/curl/CurlHttpClient.h"
 
 #include <curl/curl.h>
 #include <ifaddrs.h>
 #include <net/if.h>
 
 #include "platform/net/UrlRules.h"
+#include "platform/system/Log.h"
 
 namespace platform {
 
@@ -67,7 +68,13 @@ bool CurlHttpClient::hasNetworkAccess(const std::string& url) {
 }
 
 std::optional<std::string> CurlHttpClient::postForm(const std::string& url, const std::string& body, Completion done) {
-  if (auto refused = refuseInsecureUrl(url)) return refused;
+  if (auto refused = refuseInsecureUrl(url)) {
+    // Refused before any connection; the line names the rule, never the address's user part or the body.
+    const auto parsed = parseHttpUrl(url);
+    debugLine("Leaderboard: request to " + (parsed ? parsed->scheme + "://" + parsed->host : std::string("an unusable address")) +
+              " refused before connecting: " + *refused);
+    return refused;
+  }
   reapWorkers();
   auto finishedFlag = std::make_shared<std::atomic<bool>>(false);
   try {
@@ -104,6 +111,9 @@ void CurlHttpClient::perform(const std::string& url, const std::string& body, Co
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);  // a redirect could lead the password elsewhere
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    // Plain HTTP is allowed only because the peer is this machine; a proxy from the environment would
+    // put the form, password and all, in its hands instead. HTTPS may use one: it only sees a tunnel.
+    if (isPlainHttp(url)) curl_easy_setopt(curl, CURLOPT_PROXY, "");
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, progress);

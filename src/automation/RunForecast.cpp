@@ -1,4 +1,4 @@
-#include "Screens/RunForecast.h"
+#include "automation/RunForecast.h"
 
 #include <algorithm>
 #include <cmath>

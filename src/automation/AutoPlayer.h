@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "Screens/RunForecast.h"
+#include "automation/RunForecast.h"
 
 namespace display {
 class Stage;

@@ -1,4 +1,4 @@
-#include "Main/Main.h"
+#include "GameMain/Main.h"
 
 #include "GameData/GameData.h"
 #include "Manager/MusicManager.h"

@@ -1,5 +1,7 @@
 #pragma once
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,12 +16,17 @@ namespace platform {
 // kv(key TEXT PRIMARY KEY NOT NULL, value). Every commit waits for the disk (synchronous FULL), and the
 // rollback journal makes a commit all-or-nothing even when the process dies in the middle of it.
 // A file that is not a readable store is moved aside as <file>.corrupt-<unix time> and a fresh store
-// starts, so a damaged file never stops the game and is kept for inspection.
+// starts, so a damaged file never stops the game and is kept for inspection. A database with tables
+// other than kv belongs to another program and is never touched. The file and its journal are the
+// owner's only (0600), and so are the folders made for them (0700).
 class SqliteKeyValueStore final : public KeyValueStore {
  public:
   static constexpr std::string_view FILE_EXTENSION = ".sqlite3";
   static constexpr std::string_view CORRUPT_MARK = ".corrupt-";
-  static constexpr int BUSY_TIMEOUT_MS = 5000;
+  // The longest one operation (the start-up read, a save) waits for a lock another process holds:
+  // long enough for a concurrent save of another copy of the game, short enough for a start-up.
+  static constexpr int LOCK_WAIT_MS = 2000;
+  static constexpr int LOCK_POLL_MS = 10;
 
   SqliteKeyValueStore(std::filesystem::path dataDir, std::string_view name);
   ~SqliteKeyValueStore() override;
@@ -27,9 +34,13 @@ class SqliteKeyValueStore final : public KeyValueStore {
   SqliteKeyValueStore& operator=(const SqliteKeyValueStore&) = delete;
 
   const std::filesystem::path& file() const { return path; }
+  std::filesystem::path location() const override { return path; }
+  // Asked while waiting for a lock: true ends the wait at once (the player asked the game to quit).
+  void setInterruptCheck(std::function<bool()> check) { interrupted = std::move(check); }
   // Opens the file on first use; false when it cannot be opened (already reported).
   bool isOpen();
 
+  Snapshot readAll() override;
   std::optional<Value> get(std::string_view key) override;
   bool write(const Entries& entries) override;
   bool remove(std::string_view key) override;
@@ -43,10 +54,13 @@ class SqliteKeyValueStore final : public KeyValueStore {
   };
   using Connection = std::unique_ptr<sqlite3, Closer>;
 
-  enum class OpenResult { OPENED, UNREADABLE, FAILED };
+  enum class OpenResult { OPENED, UNREADABLE, FAILED, LOCKED, FOREIGN };
   enum class Use { READ, SAVE };
 
   bool ensureOpen(Use use = Use::READ);
+  // Starts the one bounded wait of an operation.
+  void startLockWait();
+  static int onBusy(void* self, int attempts);
   OpenResult tryOpen(std::string& problem);
   // Renames the file and its companions; false, with the reason, when the file cannot be moved.
   bool moveAside(const std::string& problem, std::string& whyNot);
@@ -58,6 +72,10 @@ class SqliteKeyValueStore final : public KeyValueStore {
   std::filesystem::path path;
   Connection db;
   std::string reportedOpenProblem;  // the last failure to open, already on the debug output
+  OpenResult lastOpen = OpenResult::FAILED;
+  std::string lastProblem;
+  std::function<bool()> interrupted;
+  std::chrono::steady_clock::time_point lockDeadline;
 };
 
 }  // namespace platform
