@@ -64,7 +64,7 @@ TEST_P(RankingSchemaTest, InstancesStartingAtOnceOnAnEmptyDatabaseAllComeUp) {
         try {
           RankingBackend backend(fresh.location());
         } catch (const std::exception& error) {
-          failures[instance] = error.what();
+          failures[static_cast<std::size_t>(instance)] = error.what();
         }
       });
     }

@@ -230,9 +230,9 @@ TEST_F(TwoInstancesTest, ConcurrentSendsForOneAccountKeepTheHighestScoreAndBothS
       senders.emplace_back([&, sender] {
         auto connection = client(sender % INSTANCES);
         for (int round = 0; round < SENDS_EACH; ++round) {
-          outcomes[sender].push_back(post(connection, test::sendFields("shared@example.com", "secret", "Shared",
-                                                                       sharedScore(sender, round), sender % 4)));
-          outcomes[sender].push_back(post(connection, test::sendFields("own" + std::to_string(sender) + "@example.com",
+          outcomes[static_cast<std::size_t>(sender)].push_back(post(connection, test::sendFields("shared@example.com", "secret", "Shared",
+                                                                       sharedScore(sender, round), static_cast<unsigned>(sender % 4))));
+          outcomes[static_cast<std::size_t>(sender)].push_back(post(connection, test::sendFields("own" + std::to_string(sender) + "@example.com",
                                                                        "secret", "Own" + std::to_string(sender),
                                                                        static_cast<unsigned>(round * 10 + sender))));
         }
@@ -242,7 +242,7 @@ TEST_F(TwoInstancesTest, ConcurrentSendsForOneAccountKeepTheHighestScoreAndBothS
   unsigned bestShared = 0;
   for (int sender = 0; sender < SENDERS; ++sender) {
     for (int round = 0; round < SENDS_EACH; ++round) bestShared = std::max(bestShared, sharedScore(sender, round));
-    for (const auto& outcome : outcomes[sender]) EXPECT_EQ(outcome, "success=true") << "sender " << sender;
+    for (const auto& outcome : outcomes[static_cast<std::size_t>(sender)]) EXPECT_EQ(outcome, "success=true") << "sender " << sender;
   }
 
   std::vector<std::string> fetched;
@@ -286,11 +286,11 @@ TEST_F(TwoInstancesTest, TheLogNamesTheDatabaseButNeverItsPassword) {
   post(connection, test::sendFields("runner@example.com", "secret", "Runner", 10));
   for (auto& server : servers) server->signal(SIGTERM);
   for (int instance = 0; instance < INSTANCES; ++instance) {
-    EXPECT_EQ(servers[instance]->waitForExit(), 0);
-    servers[instance]->waitForLine(std::regex("$^"));
-    EXPECT_EQ(shownDatabases[instance].rfind("postgresql://", 0), 0u) << shownDatabases[instance];
-    EXPECT_NE(shownDatabases[instance].find("@127.0.0.1:"), std::string::npos) << shownDatabases[instance];
-    for (const auto& line : servers[instance]->seenLines()) EXPECT_EQ(line.find(password), std::string::npos) << line;
+    EXPECT_EQ(servers[static_cast<std::size_t>(instance)]->waitForExit(), 0);
+    servers[static_cast<std::size_t>(instance)]->waitForLine(std::regex("$^"));
+    EXPECT_EQ(shownDatabases[static_cast<std::size_t>(instance)].rfind("postgresql://", 0), 0u) << shownDatabases[static_cast<std::size_t>(instance)];
+    EXPECT_NE(shownDatabases[static_cast<std::size_t>(instance)].find("@127.0.0.1:"), std::string::npos) << shownDatabases[static_cast<std::size_t>(instance)];
+    for (const auto& line : servers[static_cast<std::size_t>(instance)]->seenLines()) EXPECT_EQ(line.find(password), std::string::npos) << line;
   }
 }
 
