@@ -216,10 +216,30 @@ void ScreenSelect::showRanking() {
     requestRanking();
     return;
   }
-  // A password still on its way from protected storage counts as there: the send waits for it.
+  const bool idAndNick = TextLength::units16(data.userId) >= COMPLETE_ACCOUNT_LENGTH &&
+                         TextLength::units16(data.userNick) >= COMPLETE_ACCOUNT_LENGTH;
+  if (idAndNick && !data.accountKnown()) {
+    // Only the password is still on its way from protected storage: decide once it has arrived, so
+    // the hub answers the same whether the keyring was quick or slow (the frames go on meanwhile).
+    if (accountDecisionWaiting) return;
+    accountDecisionWaiting = true;
+    std::weak_ptr<ScreenSelect*> alive = self;
+    data.whenAccountKnown([alive] {
+      if (auto owner = alive.lock()) {
+        (*owner)->accountDecisionWaiting = false;
+        (*owner)->sendOrAskForAccount();
+      }
+    });
+    return;
+  }
+  sendOrAskForAccount();
+}
+
+void ScreenSelect::sendOrAskForAccount() {
+  GameData& data = GameData::getInstance();
   const bool completeAccount = TextLength::units16(data.userId) >= COMPLETE_ACCOUNT_LENGTH &&
                                TextLength::units16(data.userNick) >= COMPLETE_ACCOUNT_LENGTH &&
-                               (!data.accountKnown() || TextLength::units16(data.userPass) >= COMPLETE_ACCOUNT_LENGTH);
+                               TextLength::units16(data.userPass) >= COMPLETE_ACCOUNT_LENGTH;
   if (completeAccount) {
     sendBestScore();
   } else if (data.getScore(0).score > 0) {

@@ -57,6 +57,8 @@ class ScreenSelect : public Screen {
   void showSelectPet();
   void showBestScore();
   void showRanking();
+  // With the account known: sends the best score, or asks for the account when it is incomplete.
+  void sendOrAskForAccount();
 
   void closeConfig();
   void closeChar();
@@ -85,6 +87,8 @@ class ScreenSelect : public Screen {
   std::shared_ptr<PopupMessage> messagePopup;
   // A send this hub started and has not yet seen end: once it has, the leaderboard is fetched.
   bool sendUnderWay = false;
+  // A tap on the board is waiting for the password's read before it sends or asks for the account.
+  bool accountDecisionWaiting = false;
   // Replies that arrive after the hub is gone find this expired.
   std::shared_ptr<ScreenSelect*> self;
 };

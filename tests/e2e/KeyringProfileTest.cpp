@@ -84,6 +84,10 @@ bool waitForFrames(const HubRun& run, std::size_t frames) {
   return traceLines(run) >= frames;
 }
 
+// Long enough for a keyring that is slow to answer its first call on a busy machine: the sends wait
+// for its read, so a run that ended before it answered would send nothing.
+constexpr unsigned KEYRING_FRAMES = 150;
+
 class KeyringProfileTest : public keyring_test::KeyringTest {};
 
 }  // namespace
@@ -98,8 +102,8 @@ TEST_F(KeyringProfileTest, EachDataFolderKeepsItsOwnPassword) {
   platform::SecretCredentialStore firstItem = itemFor(first.dir.path());
   ASSERT_TRUE(firstItem.store("first-Secret"));
 
-  first.play("5 tap @btnRanking\n", 45);
-  second.play("5 tap @btnRanking\n", 45);
+  first.play("5 tap @btnRanking\n", KEYRING_FRAMES);
+  second.play("5 tap @btnRanking\n", KEYRING_FRAMES);
 
   // The first folder's send carries its password; the second has none and asks for one.
   EXPECT_EQ(sentPasswords(board), std::vector<std::string>{"first-Secret"});
@@ -123,7 +127,7 @@ TEST_F(KeyringProfileTest, TheOldSharedItemIsReadOnceForTheDefaultFolderOnly) {
   other.paced = true;
   other.seed = seededAccount(true);
   other.extraArgs = {"--ranking-url", board.baseUrl()};
-  other.play("5 tap @btnRanking\n", 45);  // a folder of its own: the shared item is not its password
+  other.play("5 tap @btnRanking\n", KEYRING_FRAMES);  // a folder of its own: the shared item is not its password
   EXPECT_TRUE(sentPasswords(board).empty());
   EXPECT_EQ(shared.load(), "shared-Secret");
 
@@ -136,7 +140,7 @@ TEST_F(KeyringProfileTest, TheOldSharedItemIsReadOnceForTheDefaultFolderOnly) {
   asDefault.extraArgs = {"--ranking-url", board.baseUrl()};
   testing_support::writeFile(asDefault.dir / "script.txt", "5 tap @btnRanking\n");
   testing_support::GameRun result = testing_support::runGame(
-      {"--headless", "--frames", "45", "--input", (asDefault.dir / "script.txt").string(), "--ranking-url", board.baseUrl()});
+      {"--headless", "--frames", std::to_string(KEYRING_FRAMES), "--input", (asDefault.dir / "script.txt").string(), "--ranking-url", board.baseUrl()});
   if (savedHome) {
     setenv("XDG_DATA_HOME", savedHome->c_str(), 1);
   } else {
