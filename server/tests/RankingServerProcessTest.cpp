@@ -141,7 +141,9 @@ TEST(RankingServerProcessTest, SigtermWithSlowAndIdleClientsConnectedEndsTheProc
 TEST(RankingServerProcessTest, BadCommandLinesEndWithOneLineAndStatusTwo) {
   const std::vector<std::vector<std::string>> commandLines{
       {"--listen", "nowhere"}, {"--listen", "127.0.0.1:70000"}, {"--tls-cert", "only.pem"},
-      {"--hash-cost", "cheap"}, {"--bogus"}, {"--db"},
+      {"--hash-cost", "cheap"}, {"--bogus"}, {"--db"}, {"--conns", "many"}, {"--conns-per-source", "-1"},
+      {"--request-timeout", "0"}, {"--idle-timeout", "1.2345"}, {"--trusted-proxy", "proxy.example"},
+      {"--hash-memory", "0"}, {"--max-header-lines", "2"}, {"--limit-account-wrong", "0"},
   };
   for (const auto& arguments : commandLines) {
     ServerProcess server(arguments);
@@ -337,6 +339,42 @@ TEST(ServerOptionsTest, DefaultsAndValues) {
   EXPECT_EQ(given.options->tlsKey, "k.pem");
   EXPECT_EQ(given.options->hashCost, PasswordHasher::Cost::SENSITIVE);
   EXPECT_EQ(given.options->parallelHashes, 2u);
+}
+
+TEST(ServerOptionsTest, LimitsAndTheirDefaults) {
+  const auto defaults = ServerOptions::parse({});
+  ASSERT_TRUE(defaults.options);
+  EXPECT_EQ(defaults.options->http.requestDeadline, std::chrono::seconds(10));
+  EXPECT_EQ(defaults.options->http.idleTimeout, std::chrono::seconds(5));
+  EXPECT_EQ(defaults.options->http.maxHeaderBytes, 8192u);
+  EXPECT_EQ(defaults.options->http.maxHeaderLines, 64u);
+  EXPECT_EQ(defaults.options->http.maxBodyBytes, 8192u);
+  EXPECT_EQ(defaults.options->attempts.accountSourceWrong, 10u);
+  EXPECT_GT(defaults.options->attempts.accountWrong, defaults.options->attempts.accountSourceWrong);
+  EXPECT_TRUE(defaults.options->http.trustedProxy.empty());
+
+  const auto given = ServerOptions::parse(
+      {"--conns", "0", "--conns-per-source", "3", "--request-timeout", "2.5", "--idle-timeout", "0.25",
+       "--max-header-bytes", "4096", "--max-header-lines", "32", "--max-body-bytes", "2048", "--trusted-proxy",
+       "::1", "--send-queue", "0", "--hash-memory", "64", "--limit-source-checks", "7", "--limit-source-wrong", "6",
+       "--limit-source-accounts", "5", "--limit-account-source-wrong", "4", "--limit-account-wrong", "30"});
+  ASSERT_TRUE(given.options) << given.error;
+  const auto& options = *given.options;
+  EXPECT_EQ(options.http.connections, 0u) << "0 lifts the bound";
+  EXPECT_EQ(options.http.connectionsPerSource, 3u);
+  EXPECT_EQ(options.http.requestDeadline, std::chrono::milliseconds(2500));
+  EXPECT_EQ(options.http.idleTimeout, std::chrono::milliseconds(250));
+  EXPECT_EQ(options.http.maxHeaderBytes, 4096u);
+  EXPECT_EQ(options.http.maxHeaderLines, 32u);
+  EXPECT_EQ(options.http.maxBodyBytes, 2048u);
+  EXPECT_EQ(options.http.trustedProxy, "::1");
+  EXPECT_EQ(options.http.sendQueue, 0u);
+  EXPECT_EQ(options.hashMemoryBudget, std::size_t{64} * 1024 * 1024);
+  EXPECT_EQ(options.attempts.sourceChecks, 7u);
+  EXPECT_EQ(options.attempts.sourceWrong, 6u);
+  EXPECT_EQ(options.attempts.sourceNewAccounts, 5u);
+  EXPECT_EQ(options.attempts.accountSourceWrong, 4u);
+  EXPECT_EQ(options.attempts.accountWrong, 30u);
 }
 
 }  // namespace
