@@ -15,10 +15,11 @@ class AttemptLimiterTest : public test::BackendTest {
  protected:
   AttemptLimiter& limiter() { return rig->backend.limiter(); }
 
-  static void failTimes(AttemptLimiter& limiter, const std::string& account, std::size_t times) {
+  static void failTimes(AttemptLimiter& limiter, const std::string& account, std::size_t times,
+                        const std::string& source = SOURCE) {
     for (std::size_t i = 0; i < times; ++i) {
-      ASSERT_TRUE(limiter.reserve(account, SOURCE)) << "attempt " << i + 1;
-      limiter.settle(account, SOURCE, true);
+      ASSERT_TRUE(limiter.reserve(account, source)) << "attempt " << i + 1;
+      limiter.settle(account, source, true);
     }
   }
   void failTimes(const std::string& account, std::size_t times) { failTimes(limiter(), account, times); }
@@ -109,6 +110,53 @@ TEST_P(AttemptLimiterTest, ExpiredRowsAreSweptOut) {
   ASSERT_TRUE(limiter().reserve("g@h.co", SOURCE));
   limiter().settle("g@h.co", SOURCE, false);
   EXPECT_EQ(attemptRows(), "0") << "accounts never tried again leave nothing behind";
+}
+
+TEST_P(AttemptLimiterTest, EachBoundCountsItsOwnKindAndLiftsAfterAWindow) {
+  AttemptLimits limits;
+  limits.sourceChecks = 4;
+  limits.sourceWrong = 3;
+  limits.sourceNewAccounts = 2;
+  limits.accountSourceWrong = 2;
+  limits.accountWrong = 3;
+  test::ServiceRig bounded(GetParam(), limits);
+  AttemptLimiter& limited = bounded.backend.limiter();
+
+  // Right passwords from one source still count as checks.
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_TRUE(limited.reserve("c" + std::to_string(i) + "@b.co", "192.0.2.1")) << i;
+    limited.settle("c" + std::to_string(i) + "@b.co", "192.0.2.1", false);
+  }
+  EXPECT_FALSE(limited.reserve("c9@b.co", "192.0.2.1")) << "checks per source";
+  EXPECT_TRUE(limited.reserve("c9@b.co", "192.0.2.2")) << "another source has its own budget";
+  limited.settle("c9@b.co", "192.0.2.2", false);
+
+  // Wrong passwords per account and source, then per source over accounts.
+  failTimes(limited, "w1@b.co", 2, "192.0.2.3");
+  EXPECT_FALSE(limited.reserve("w1@b.co", "192.0.2.3")) << "one account from one source";
+  failTimes(limited, "w2@b.co", 1, "192.0.2.3");
+  EXPECT_FALSE(limited.reserve("w3@b.co", "192.0.2.3")) << "wrong passwords per source";
+
+  // Over all sources, sources the account is known from are exempt.
+  limited.knownFrom("owner@b.co", "192.0.2.50");
+  failTimes(limited, "owner@b.co", 1, "192.0.2.10");
+  failTimes(limited, "owner@b.co", 1, "192.0.2.11");
+  failTimes(limited, "owner@b.co", 1, "192.0.2.12");
+  EXPECT_FALSE(limited.reserve("owner@b.co", "192.0.2.13")) << "a source the account was never used from";
+  EXPECT_TRUE(limited.reserve("owner@b.co", "192.0.2.50")) << "the owner's source";
+  limited.settle("owner@b.co", "192.0.2.50", false);
+
+  EXPECT_TRUE(limited.admitNewAccount("192.0.2.60"));
+  EXPECT_TRUE(limited.admitNewAccount("192.0.2.60"));
+  EXPECT_FALSE(limited.admitNewAccount("192.0.2.60")) << "new accounts per source";
+  EXPECT_TRUE(limited.admitNewAccount("192.0.2.61"));
+
+  bounded.clock.advance(AttemptLimiter::WINDOW);
+  EXPECT_TRUE(limited.admitNewAccount("192.0.2.60"));
+  EXPECT_TRUE(limited.reserve("c9@b.co", "192.0.2.1"));
+  limited.settle("c9@b.co", "192.0.2.1", false);
+  EXPECT_TRUE(limited.reserve("owner@b.co", "192.0.2.13"));
+  limited.settle("owner@b.co", "192.0.2.13", false);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, AttemptLimiterTest,
