@@ -11,6 +11,7 @@
 #include "GameData/Ranking.h"
 #include "GameData/RankingRequests.h"
 #include "GameData/Score.h"
+#include "platform/display/Canvas.h"
 #include "platform/storage/KeyValueStore.h"
 #include "util/CharData.h"
 #include "util/PetData.h"
@@ -34,13 +35,8 @@ class GameData {
   static constexpr unsigned PET_COUNT = 1;
   static constexpr unsigned BEST_SCORE_COUNT = 4;
 
-  static constexpr double GRAVITY = 3.6;
-  static constexpr double MAX_Y_SPEED = 30;
-  static constexpr double MAX_X_SPEED = 30;
-  static constexpr unsigned GAME_SPEED = 480;
-
-  static constexpr int BASE_WIDTH = 800;
-  static constexpr int BASE_HEIGHT = 480;
+  static constexpr int BASE_WIDTH = display::Canvas::WIDTH;
+  static constexpr int BASE_HEIGHT = display::Canvas::HEIGHT;
 
   static constexpr std::string_view APP_STORE_NAME = "quib_tavlin_v1.0.7";
   static constexpr std::string_view APP_CONFIG_SOUND = "soundON";

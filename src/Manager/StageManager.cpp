@@ -8,6 +8,7 @@
 #include "GameMain/StateSink.h"
 #include "Objects/CharObject.h"
 #include "Objects/PetObject.h"
+#include "Objects/RunRules.h"
 
 namespace {
 
@@ -106,16 +107,14 @@ void StageManager::swapStage() {
 
 void StageManager::updateStage(double speed) {
   if (!stageScrollerSP) return;
-  // A long gap between frames (the first frame of a run counts from start-up) moves at most this far.
-  speed = std::max(speed, -GameData::MAX_X_SPEED);
-
   const long cellsLeft = static_cast<long>(stageGround.size()) - static_cast<long>(currentScrollPos);
   if (!changingStage && cellsLeft < static_cast<long>(CELLS_LEFT_FOR_CHANGE)) {
     changeStage(currentStage == StagesData::STAGE_PIER ? StagesData::STAGE_FLOREST : StagesData::STAGE_PIER);
   }
 
-  // Every cell on stage moves by the same whole step, so cells chained once stay joined.
-  const double step = std::floor(speed + 0.5);
+  // Every cell on stage moves by the same whole step, so cells chained once stay joined. A long gap
+  // between frames (the first frame of a run counts from start-up) moves at most the largest step.
+  const double step = RunRules::scrollStep(speed);
   stageSpeed = step;
   const double rightEdge = gd.baseWidth();
 

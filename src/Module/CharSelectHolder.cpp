@@ -14,8 +14,8 @@ CharSelectHolder::CharSelectHolder(bool isChar, unsigned id, std::function<void(
   bgImage = std::make_shared<display::Image>(MenuParts::texture(id0, 2));
   upgradeBar = std::make_shared<display::FrameSprite>(MenuParts::faces(id0, {3, 4, 5, 6, 7}));
   upgradeBar->name = "upgradeBar";
-  upgradeBar->x = 10;
-  upgradeBar->y = 252;
+  upgradeBar->x = UPGRADE_BAR_AT.x;
+  upgradeBar->y = UPGRADE_BAR_AT.y;
 
   std::string heroName, motto;
   if (typeChar && charId < data.charsData.size()) {
@@ -31,12 +31,12 @@ CharSelectHolder::CharSelectHolder(bool isChar, unsigned id, std::function<void(
 
   btnSelect = std::make_shared<display::Button>(MenuParts::texture(id0, 8));
   btnSelect->name = "btnSelect";
-  btnSelect->x = 12;
-  btnSelect->y = 300;
+  btnSelect->x = ACTION_BUTTON_AT.x;
+  btnSelect->y = ACTION_BUTTON_AT.y;
   btnUnlock = std::make_shared<display::Button>(MenuParts::texture(id0, 9));
   btnUnlock->name = "btnUnlock";
-  btnUnlock->x = 12;
-  btnUnlock->y = 300;
+  btnUnlock->x = ACTION_BUTTON_AT.x;
+  btnUnlock->y = ACTION_BUTTON_AT.y;
 
   charStand = std::make_shared<CharStand>();
   charStand->x = STAND_X;

@@ -16,6 +16,9 @@ class CharSelectHolder : public display::Container {
   // The preview's feet on the card's ground line.
   static constexpr float STAND_X = 96;
   static constexpr float STAND_Y = 160;
+  static constexpr display::Point UPGRADE_BAR_AT{10, 252};
+  // The select and the unlock button share one place: a card shows one of them.
+  static constexpr display::Point ACTION_BUTTON_AT{12, 300};
 
   CharSelectHolder(bool typeChar, unsigned charId, std::function<void()> selectCallback,
                    std::function<void(unsigned)> upgradeCallback, std::function<void(unsigned)> unlockCall);

@@ -27,6 +27,17 @@ std::shared_ptr<display::TextField> MenuParts::label(float x, float y, float wid
   return field;
 }
 
+std::shared_ptr<display::Button> MenuParts::button(display::Container& parent, const char* name, display::TexturePtr up,
+                                                   display::Point at, display::TexturePtr pressed) {
+  auto control = pressed ? std::make_shared<display::Button>(std::move(up), std::move(pressed))
+                         : std::make_shared<display::Button>(std::move(up));
+  control->name = name;
+  control->x = at.x;
+  control->y = at.y;
+  parent.addChild(control);
+  return control;
+}
+
 display::HandlerId MenuParts::onRelease(display::DisplayObject& control, std::function<void()> action) {
   return control.addTouch([action = std::move(action)](const display::TouchEvent& event) {
     if (event.phase == display::TouchPhase::ENDED) action();

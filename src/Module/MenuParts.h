@@ -5,7 +5,10 @@
 #include <memory>
 #include <string>
 
+#include "platform/display/Button.h"
+#include "platform/display/Container.h"
 #include "platform/display/DisplayObject.h"
+#include "platform/display/Geometry.h"
 #include "platform/display/TextField.h"
 #include "platform/display/Texture.h"
 
@@ -29,6 +32,11 @@ class MenuParts {
                                                    float size, display::HAlign align = display::HAlign::CENTER,
                                                    display::VAlign verticalAlign = display::VAlign::CENTER,
                                                    std::uint32_t rgb = TEXT_DARK);
+
+  // A control of the menus: a button with its up face (and a pressed face, when the art has one),
+  // carrying its name for scripts and tests, placed at `at` and added to the parent.
+  static std::shared_ptr<display::Button> button(display::Container& parent, const char* name, display::TexturePtr up,
+                                                 display::Point at, display::TexturePtr pressed = nullptr);
 
   // Runs the action when a touch that began on the object ends.
   static display::HandlerId onRelease(display::DisplayObject& control, std::function<void()> action);

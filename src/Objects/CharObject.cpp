@@ -7,6 +7,7 @@
 #include "GameMain/StateSink.h"
 #include "Manager/AssetsManager.h"
 #include "Manager/SoundManager.h"
+#include "Objects/RunRules.h"
 
 namespace {
 
@@ -103,7 +104,7 @@ void CharObject::playSound(unsigned slot) const {
   if (slot < soundMap.size()) SoundManager::getInstance().playSound(soundMap[slot]);
 }
 
-double CharObject::getSpeedMulti() const { return quibPowaCount > 0 ? speedXMulti * 2 : speedXMulti; }
+double CharObject::getSpeedMulti() const { return RunRules::speedMulti(speedXMulti, quibPowaCount > 0); }
 
 void CharObject::trace(StateSink& hero) const {
   hero.put("currentAction", currentAction);

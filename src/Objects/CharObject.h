@@ -68,6 +68,8 @@ class CharObject {
   void playSound(unsigned slot) const;
   // The hero's share of the scroll speed; power mode doubles it.
   double getSpeedMulti() const;
+  // The hero's own multiplier, before power mode.
+  double getBaseSpeedMulti() const { return speedXMulti; }
   unsigned getQuibPowaTime() const { return quibPowaTime; }
 
   // The hero's state for the frame trace.

@@ -41,18 +41,18 @@ void PetObject::updateAnimation() {
 
 void PetObject::stepFrame() {
   if (currentAni >= aniMap.size()) return;
-  std::size_t frame = currentFrame();
-  if (frame + 1 < numFrames()) ++frame;
+  std::size_t next = currentFrame();
+  if (next + 1 < numFrames()) ++next;
   const AniMap& ani = aniMap[currentAni];
   if (ani.getLoopEnd() > 0) {
     // Unlike the hero's, the pet's loops never show their last frame.
-    if (frame >= ani.getLoopEnd()) frame = ani.getLoopStart();
-  } else if (frame > ani.getEndFrame()) {
-    frame = ani.getEndFrame();
-  } else if (frame < ani.getStartFrame()) {
-    frame = ani.getStartFrame();
+    if (next >= ani.getLoopEnd()) next = ani.getLoopStart();
+  } else if (next > ani.getEndFrame()) {
+    next = ani.getEndFrame();
+  } else if (next < ani.getStartFrame()) {
+    next = ani.getStartFrame();
   }
-  setFrame(frame);
+  setFrame(next);
 }
 
 void PetObject::stepBobbing() {

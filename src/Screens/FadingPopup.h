@@ -1,5 +1,6 @@
 #pragma once
 #include "Screens/ModalPopup.h"
+#include "platform/display/Canvas.h"
 
 // A full-canvas popup that grows in from 30 % while fading in, and fades out before it tells its
 // owner it is closed. The owner adds it on top, then starts the opening.
@@ -11,8 +12,8 @@ class FadingPopup : public ModalPopup {
   static constexpr unsigned OUT_FRAMES = 10;   // and so does the closing
   // While it grows the popup stands this far left of the canvas centre.
   static constexpr float CENTRE_SHIFT = 6;
-  static constexpr float CANVAS_CENTRE_X = 400;
-  static constexpr float CANVAS_CENTRE_Y = 240;
+  static constexpr float CANVAS_CENTRE_X = display::Canvas::CENTRE_X;
+  static constexpr float CANVAS_CENTRE_Y = display::Canvas::CENTRE_Y;
 
   unsigned getTimeCount() const { return timeCount; }
   bool isClosing() const { return outHandler != 0; }

@@ -15,16 +15,8 @@ Popup::Popup(std::function<void()> playCallBackFn, std::function<void()> backCal
   const unsigned art = AssetsManager::BG_POPUP_VET;
   bgImage = std::make_shared<display::Image>(MenuParts::texture(art, 0));
   addChild(bgImage);
-  btnPlay = std::make_shared<display::Button>(MenuParts::texture(art, 2));
-  btnPlay->name = "btnPlay";
-  btnPlay->x = PLAY_AT.x;
-  btnPlay->y = PLAY_AT.y;
-  addChild(btnPlay);
-  btnBack = std::make_shared<display::Button>(MenuParts::texture(art, 1));
-  btnBack->name = "btnBack";
-  btnBack->x = BACK_AT.x;
-  btnBack->y = BACK_AT.y;
-  addChild(btnBack);
+  btnPlay = MenuParts::button(*this, "btnPlay", MenuParts::texture(art, 2), PLAY_AT);
+  btnBack = MenuParts::button(*this, "btnBack", MenuParts::texture(art, 1), BACK_AT);
   currentPointsLabel = MenuParts::label(SCORE_CENTRE_X - SCORE_BOX_WIDTH / 2, SCORE_CENTRE_Y - SCORE_BOX_HEIGHT / 2,
                                         SCORE_BOX_WIDTH, SCORE_BOX_HEIGHT, std::to_string(gd.currentPoints), SCORE_SIZE,
                                         display::HAlign::CENTER, display::VAlign::CENTER, MenuParts::TEXT_WHITE);

@@ -4,6 +4,7 @@
 
 #include "Screens/ModalPopup.h"
 #include "platform/display/Button.h"
+#include "platform/display/Canvas.h"
 #include "platform/display/Image.h"
 #include "platform/display/TextField.h"
 
@@ -17,7 +18,7 @@ class SoundManager;
 // of its run screen; the owner adds it, calls update, and takes it away again.
 class Popup : public ModalPopup {
  public:
-  static constexpr float CANVAS_WIDTH = 800;
+  static constexpr float CANVAS_WIDTH = display::Canvas::WIDTH;
   static constexpr unsigned SLIDE_AFTER = 40;  // the slide starts on the frame after this one
   static constexpr float SLIDE_STEP = 50;
   static constexpr unsigned SCORE_SOUND_FRAME = 60;

@@ -15,25 +15,21 @@ PopupConfig::PopupConfig(std::function<void()> callback) : closeCallback(std::mo
   btnMusic = makeToggle("btnMusic", MUSIC_Y, data.musicOn);
   btnBg = makeToggle("btnBg", BG_Y, data.backGroundOn);
   btnEffects = makeToggle("btnEffects", EFFECTS_Y, data.effectsOn);
-  btnClose = std::make_shared<display::Button>(MenuParts::texture(AssetsManager::CONFIG_POPUP_VET, 1));
-  btnClose->name = "btnClose";
-  btnClose->x = 588;
-  btnClose->y = 14;
-  addChild(btnClose);
+  btnClose = MenuParts::button(*this, "btnClose", MenuParts::texture(AssetsManager::CONFIG_POPUP_VET, 1), CLOSE_AT);
   btnWeb = std::make_shared<display::Image>(MenuParts::texture(AssetsManager::CONFIG_POPUP_VET, 2));
   btnWeb->name = "btnWeb";
-  btnWeb->x = 280;
-  btnWeb->y = 254;
+  btnWeb->x = WEB_AT.x;
+  btnWeb->y = WEB_AT.y;
   addChild(btnWeb);
   recordInitRect();
 }
 
-std::shared_ptr<display::FrameSprite> PopupConfig::makeToggle(const char* controlName, float y, bool on) {
+std::shared_ptr<display::FrameSprite> PopupConfig::makeToggle(const char* controlName, float atY, bool on) {
   // Frame 0 is the off face (texture 4), frame 1 the on face (texture 3).
   auto toggle = std::make_shared<display::FrameSprite>(MenuParts::faces(AssetsManager::CONFIG_POPUP_VET, {4, 3}));
   toggle->name = controlName;
   toggle->x = TOGGLE_X;
-  toggle->y = y;
+  toggle->y = atY;
   toggle->setFrame(on ? FACE_ON : FACE_OFF);
   addChild(toggle);
   return toggle;

@@ -11,6 +11,8 @@
 // its switch at once; all four flags are saved when the popup is closed.
 class PopupConfig : public FadingPopup {
  public:
+  static constexpr display::Point CLOSE_AT{588, 14};
+  static constexpr display::Point WEB_AT{280, 254};
   static constexpr std::size_t FACE_OFF = 0;
   static constexpr std::size_t FACE_ON = 1;
   static constexpr float TOGGLE_X = 494;

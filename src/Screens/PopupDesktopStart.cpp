@@ -18,11 +18,7 @@ PopupDesktopStart::PopupDesktopStart(std::function<void()> callbackFn)
   checkBox->y = CHECK_BOX_AT.y;
   checkBox->setFrame(UNTICKED);
   addChild(checkBox);
-  btnContinue = std::make_shared<display::Button>(MenuParts::texture(art, 3));
-  btnContinue->name = "btnContinue";
-  btnContinue->x = CONTINUE_AT.x;
-  btnContinue->y = CONTINUE_AT.y;
-  addChild(btnContinue);
+  btnContinue = MenuParts::button(*this, "btnContinue", MenuParts::texture(art, 3), CONTINUE_AT);
   continueHandler = MenuParts::onRelease(*btnContinue, [this] { continueTouch(); });
   checkHandler = MenuParts::onRelease(*checkBox, [this] { checkTouch(); });
 }

@@ -11,11 +11,9 @@ PopupMessage::PopupMessage(std::string message, std::function<void()> callback) 
   text = MenuParts::label(TEXT_INSET_X, TEXT_TOP, width - 2 * TEXT_INSET_X, TEXT_HEIGHT, std::move(message), TEXT_SIZE);
   text->wrap = true;
   addChild(text);
-  btnOk = std::make_shared<display::Button>(MenuParts::texture(AssetsManager::UPGRADE_POPUP_VET, 4));
-  btnOk->name = "btnOk";
+  btnOk = MenuParts::button(*this, "btnOk", MenuParts::texture(AssetsManager::UPGRADE_POPUP_VET, 4), {0, OK_TOP});
+  // Centred once its face gives it a width.
   btnOk->x = (width - btnOk->width()) / 2;
-  btnOk->y = OK_TOP;
-  addChild(btnOk);
   MenuParts::onRelease(*btnOk, [this] { close(); });
 }
 

@@ -11,11 +11,7 @@ PopupSelectChar::PopupSelectChar(bool isChar, std::function<void()> callback)
   GameData& data = GameData::getInstance();
   bgImage = std::make_shared<display::Image>(MenuParts::texture(AssetsManager::CHAR_SELECT_POPUP_VET, 0));
   addChild(bgImage);
-  btnClose = std::make_shared<display::Button>(MenuParts::texture(AssetsManager::CHAR_SELECT_POPUP_VET, 1));
-  btnClose->name = "btnClose";
-  btnClose->x = CLOSE_X;
-  btnClose->y = CLOSE_Y;
-  addChild(btnClose);
+  btnClose = MenuParts::button(*this, "btnClose", MenuParts::texture(AssetsManager::CHAR_SELECT_POPUP_VET, 1), {CLOSE_X, CLOSE_Y});
 
   const display::TexturePtr cardPicture = MenuParts::texture(AssetsManager::CHAR_SELECT_POPUP_VET, 2);
   const float cardWidth = cardPicture ? static_cast<float>(cardPicture->width()) : 0;

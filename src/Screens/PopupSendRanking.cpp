@@ -50,16 +50,8 @@ PopupSendRanking::PopupSendRanking(std::function<void(bool)> callback) : closeCa
   const unsigned art = AssetsManager::RANKING_POPUP_VET;
   bgImage = std::make_shared<display::Image>(MenuParts::texture(art, 0));
   addChild(bgImage);
-  btnSend = std::make_shared<display::Button>(MenuParts::texture(art, 1), MenuParts::texture(art, 2));
-  btnSend->name = "btnSend";
-  btnSend->x = 240;
-  btnSend->y = 246;
-  addChild(btnSend);
-  btnCancel = std::make_shared<display::Button>(MenuParts::texture(art, 3), MenuParts::texture(art, 4));
-  btnCancel->name = "btnCancel";
-  btnCancel->x = 40;
-  btnCancel->y = 246;
-  addChild(btnCancel);
+  btnSend = MenuParts::button(*this, "btnSend", MenuParts::texture(art, 1), SEND_AT, MenuParts::texture(art, 2));
+  btnCancel = MenuParts::button(*this, "btnCancel", MenuParts::texture(art, 3), CANCEL_AT, MenuParts::texture(art, 4));
 
   txtEmail = makeField("txtEmail", EMAIL_Y, MAX_EMAIL);
   txtPass = makeField("txtPass", PASSWORD_Y, MAX_PASSWORD);
@@ -76,11 +68,11 @@ PopupSendRanking::PopupSendRanking(std::function<void(bool)> callback) : closeCa
 
 PopupSendRanking::~PopupSendRanking() { removeOverlay(); }
 
-std::shared_ptr<display::TextInput> PopupSendRanking::makeField(const char* controlName, float y, std::size_t maxLength) {
+std::shared_ptr<display::TextInput> PopupSendRanking::makeField(const char* controlName, float atY, std::size_t maxLength) {
   // The field is drawn over this placeholder of the popup, wherever the popup stands.
   auto place = std::make_shared<display::Container>();
   place->x = FIELD_X;
-  place->y = y;
+  place->y = atY;
   addChild(place);
   auto field = std::make_shared<display::TextInput>(FIELD_WIDTH, FIELD_HEIGHT, MenuParts::VECTOR_FONT, FIELD_TEXT_SIZE,
                                                     MenuParts::TEXT_DARK);

@@ -17,6 +17,8 @@
 // live on the overlay layer above the scene, so they leave it while a message covers this popup.
 class PopupSendRanking : public ModalPopup {
  public:
+  static constexpr display::Point SEND_AT{240, 246};
+  static constexpr display::Point CANCEL_AT{40, 246};
   static constexpr std::size_t MAX_EMAIL = protocol::AccountRules::MAX_EMAIL_LENGTH;
   static constexpr std::size_t MAX_PASSWORD = protocol::AccountRules::MAX_PASSWORD_LENGTH;
   static constexpr std::size_t MAX_NICK = protocol::AccountRules::MAX_NICK_LENGTH;

@@ -23,19 +23,11 @@ PopupUpgrade::PopupUpgrade(bool isChar, unsigned id, std::function<void(unsigned
   addChild(bgImage);
   upgradeBar = std::make_shared<display::FrameSprite>(MenuParts::faces(AssetsManager::CHAR_SELECT_POPUP_VET, {3, 4, 5, 6, 7}));
   upgradeBar->name = "upgradeBar";
-  upgradeBar->x = 124;
-  upgradeBar->y = 170;
+  upgradeBar->x = UPGRADE_BAR_AT.x;
+  upgradeBar->y = UPGRADE_BAR_AT.y;
   addChild(upgradeBar);
-  btnBack = std::make_shared<display::Button>(MenuParts::texture(AssetsManager::UPGRADE_POPUP_VET, 1));
-  btnBack->name = "btnBack";
-  btnBack->x = 44;
-  btnBack->y = 222;
-  addChild(btnBack);
-  btnUpgrade = std::make_shared<display::Button>(MenuParts::texture(AssetsManager::UPGRADE_POPUP_VET, 2));
-  btnUpgrade->name = "btnUpgrade";
-  btnUpgrade->x = 204;
-  btnUpgrade->y = 222;
-  addChild(btnUpgrade);
+  btnBack = MenuParts::button(*this, "btnBack", MenuParts::texture(AssetsManager::UPGRADE_POPUP_VET, 1), BACK_AT);
+  btnUpgrade = MenuParts::button(*this, "btnUpgrade", MenuParts::texture(AssetsManager::UPGRADE_POPUP_VET, 2), UPGRADE_AT);
   myNPLabel = MenuParts::label(SLOT_CENTRE_X - SLOT_WIDTH / 2, WALLET_CENTRE_Y - SLOT_HEIGHT / 2, SLOT_WIDTH, SLOT_HEIGHT,
                                "", LABEL_SIZE);
   addChild(myNPLabel);

@@ -12,6 +12,9 @@
 // saves when it closes.
 class PopupUpgrade : public ModalPopup {
  public:
+  static constexpr display::Point BACK_AT{44, 222};
+  static constexpr display::Point UPGRADE_AT{204, 222};
+  static constexpr display::Point UPGRADE_BAR_AT{124, 170};
   static inline const std::string MAX_TEXT = "MAX";
   static constexpr float LABEL_SIZE = 24;
 

@@ -11,8 +11,8 @@
 #include "Manager/MusicManager.h"
 #include "Manager/SoundManager.h"
 #include "Module/MenuParts.h"
+#include "Objects/RunRules.h"
 #include "platform/Platform.h"
-#include "util/GameUtils.h"
 #include "util/RunCostMeter.h"
 
 ScreenPlay::ScreenPlay(display::Container& root)
@@ -20,7 +20,6 @@ ScreenPlay::ScreenPlay(display::Container& root)
       gd(GameData::getInstance()),
       music(MusicManager::getInstance()),
       sounds(SoundManager::getInstance()),
-      gu(GameUtils::getInstance()),
       am(AssetsManager::getInstance()),
       sp(root),
       main(Main::instance) {
@@ -153,7 +152,7 @@ void ScreenPlay::mainLoop() {
   if (hero->alive) {
     checkGameOver();
     if (!hero->onGround) calcGravity();
-    st->updateStage(-static_cast<double>(GameData::GAME_SPEED) * gd.gameSpeedMulti * hero->getSpeedMulti() * elapsed);
+    st->updateStage(-static_cast<double>(RunRules::GAME_SPEED) * gd.gameSpeedMulti * hero->getSpeedMulti() * elapsed);
     calcCollisions();
     updatePowerBarCalc();
     updateBarPowerUI();
@@ -174,7 +173,7 @@ void ScreenPlay::checkElapsed() {
 }
 
 void ScreenPlay::checkGameOver() {
-  if (hero->currentHP > 0 && hero->getFeetPoint().y <= st->getGroundDead()) return;
+  if (!RunRules::isOver(hero->currentHP, hero->getFeetPoint().y, st->getGroundDead())) return;
   music.stopMusic();
   // The animation first: once the action is dead the hero takes no other animation.
   hero->setAnimation(CharObject::ANI_DEAD);
@@ -187,16 +186,11 @@ void ScreenPlay::checkGameOver() {
 }
 
 void ScreenPlay::calcGravity() {
-  hero->currentSpeedY = std::min(hero->currentSpeedY + GameData::GRAVITY, GameData::MAX_Y_SPEED);
-  hero->incY(hero->currentSpeedY);
-  const double feet = hero->getFeetPoint().y;
-  const double ground = st->getGroundFlor();
-  // An invincible hero runs over holes.
-  if (hero->invicibleCount > 0 && !hero->onGround && feet > ground) hero->setFeetY(ground);
-  // A hero who died in the air comes down on the ground line; one who fell into a hole falls on.
-  if (hero->currentAction == CharObject::ACTION_DEAD && feet > ground && feet < st->getGroundDead()) {
-    hero->setFeetY(ground);
-  }
+  RunRules::Body body{hero->getMC()->y, hero->currentSpeedY};
+  RunRules::fall(body, hero->getGroundPoint().y, st->getGroundFlor(), st->getGroundDead(), hero->invicibleCount > 0,
+                 hero->currentAction == CharObject::ACTION_DEAD);
+  hero->currentSpeedY = body.speedY;
+  hero->getMC()->y = body.spriteY;
 }
 
 void ScreenPlay::calcCollisions() {
@@ -213,19 +207,21 @@ void ScreenPlay::calcCollisions() {
 
 void ScreenPlay::collideGround(const ScrollBlock& cell, display::Point cellAt, bool& landed) {
   const ItemObject& ground = *cell.getGroundObj();
-  if (hero->currentSpeedY <= 0 || !ground.getIsPlataform() || ground.getBoundRect().empty()) {
+  if (!ground.getIsPlataform() || ground.getBoundRect().empty()) {
     hero->onGround = false;
     return;
   }
   // Each rectangle sits on its own piece. Every piece but the one after a hole stands at its cell's
   // origin; that one stands a piece-width in, and so holds the hero where it is drawn.
   const display::Point pieceAt{cellAt.x + ground.x, cellAt.y + ground.y};
-  if (!gu.refPointRectCollision(hero->getFeetPoint(), pieceAt, ground.getBoundRect().front())) {
+  const display::Point feet = hero->getFeetPoint();
+  const BoundRect platform = RunRules::placed(pieceAt.x, pieceAt.y, ground.getBoundRect().front());
+  if (!RunRules::lands(hero->currentSpeedY, feet.x, feet.y, platform)) {
     hero->onGround = false;
     return;
   }
   // The hero keeps the speed it landed with: it starts falling at once where the ground ends.
-  hero->setFeetY(st->getGroundFlor());
+  hero->getMC()->y = RunRules::spriteYForFeet(st->getGroundFlor(), hero->getGroundPoint().y);
   hero->onGround = true;
   hero->doubleJumpAvalible = true;
   if (hero->currentAction == CharObject::ACTION_JUMP) {
@@ -240,16 +236,16 @@ void ScreenPlay::collideObstacle(ItemObject& obstacle, display::Point cellAt) {
   if (obstacle.getBoundRect().empty()) return;
   const BoundRect& obstacleRect = obstacle.getBoundRect().front();
   const display::Point obstacleAt{cellAt.x + obstacle.x, cellAt.y + obstacle.y};
-  const display::Point heroAt{hero->getMC()->x, hero->getMC()->y};
+  const BoundRect placedObstacle = RunRules::placed(obstacleAt.x, obstacleAt.y, obstacleRect);
   // The crash comes first: touching an obstacle in the frame the pet cuts it still hurts.
-  if (auto heroRect = hero->getBoundRect(); heroRect && hero->invicibleCount == 0 &&
-                                            gu.refRectCollision(heroAt, *heroRect, obstacleAt, obstacleRect)) {
-    hero->currentHP -= CRASH_DAMAGE;
-    hero->invicibleCount = CRASH_INVINCIBLE;
+  if (RunRules::crashes(heroBody(), hero->invicibleCount, placedObstacle)) {
+    hero->currentHP -= RunRules::CRASH_DAMAGE;
+    hero->invicibleCount = RunRules::CRASH_INVINCIBLE;
     hero->playSound(CharObject::SOUND_CRASHED);
   }
-  if (pet->currentAction == PetObject::ACTION_WAIT && obstacle.getType() != ItemObject::TYPE_CHANGE_STAGE &&
-      gu.refRectCollision({pet->x, pet->y}, pet->getBoundRect(), obstacleAt, obstacleRect)) {
+  const bool petWaiting = pet->currentAction == PetObject::ACTION_WAIT;
+  const bool changesStage = obstacle.getType() == ItemObject::TYPE_CHANGE_STAGE;
+  if (RunRules::strikes(petWaiting, changesStage, RunRules::placed(pet->x, pet->y, pet->getBoundRect()), placedObstacle)) {
     pet->setAction(PetObject::ACTION_ACTION);
     pet->setAnimation(PetObject::ANI_ACTION);
     obstacle.setAnimation(ItemObject::ANI_DEAD);
@@ -258,18 +254,23 @@ void ScreenPlay::collideObstacle(ItemObject& obstacle, display::Point cellAt) {
 }
 
 void ScreenPlay::collideItems(const ScrollBlock& cell, display::Point cellAt, bool& picked) {
-  auto heroRect = hero->getBoundRect();
-  if (!heroRect) return;
-  const display::Point heroAt{hero->getMC()->x, hero->getMC()->y};
+  const std::optional<BoundRect> body = heroBody();
+  if (!body) return;
   // Every item of this cell counts; items of later cells wait for the next frame.
   for (const ItemObjectPtr& item : cell.getItemObjs()) {
     if (!item->getIsAlive() || item->getBoundRect().empty()) continue;
     const display::Point itemAt{cellAt.x + item->x, cellAt.y + item->y};
-    if (!gu.refRectCollision(heroAt, *heroRect, itemAt, item->getBoundRect().front())) continue;
+    if (!RunRules::picksUp(*body, RunRules::placed(itemAt.x, itemAt.y, item->getBoundRect().front()))) continue;
     item->setIsAlive(false);
     pickUp(*item);
     picked = true;
   }
+}
+
+std::optional<BoundRect> ScreenPlay::heroBody() const {
+  const std::optional<BoundRect> rect = hero->getBoundRect();
+  if (!rect) return std::nullopt;
+  return RunRules::placed(hero->getMC()->x, hero->getMC()->y, *rect);
 }
 
 void ScreenPlay::pickUp(ItemObject& item) {
@@ -285,12 +286,13 @@ void ScreenPlay::pickUp(ItemObject& item) {
       ++gd.currentNP;
       if (hero->currentQuibs >= CharObject::MAX_QUIBS) {
         hero->quibPowaCount = static_cast<int>(hero->getQuibPowaTime());
-        hero->invicibleCount = static_cast<unsigned>(std::lround(hero->getQuibPowaTime() * POWER_INVINCIBLE_SHARE));
+        hero->invicibleCount =
+            static_cast<unsigned>(std::lround(hero->getQuibPowaTime() * RunRules::POWER_INVINCIBLE_SHARE));
         hero->currentQuibs = 0;
-        gd.currentPoints += POWER_POINTS;
+        gd.currentPoints += RunRules::POWER_POINTS;
         sounds.playSound(SoundManager::SOUND_QUIB_POWER_COMPLETE);
       } else {
-        gd.currentPoints += QUIBPOWER_POINTS;
+        gd.currentPoints += RunRules::QUIBPOWER_POINTS;
         sounds.playSound(SoundManager::SOUND_ITEM_NP);
       }
       break;
@@ -313,7 +315,7 @@ void ScreenPlay::updateBarPowerUI() {
 }
 
 void ScreenPlay::updateChar() {
-  hero->currentHP -= HP_DRAIN * gd.gameSpeedMulti;
+  hero->currentHP -= RunRules::HP_DRAIN * gd.gameSpeedMulti;
   if (hero->invicibleCount > 0) {
     --hero->invicibleCount;
     // A blink every frame that ends shown; a dead hero stays in sight.

@@ -9,6 +9,7 @@
 #include "Screens/Popup.h"
 #include "Screens/PopupDesktopStart.h"
 #include "platform/display/Button.h"
+#include "platform/display/Canvas.h"
 #include "platform/display/Container.h"
 #include "platform/display/Events.h"
 #include "platform/display/FrameSprite.h"
@@ -19,7 +20,6 @@
 class AssetsManager;
 class GameData;
 class GameMain;
-class GameUtils;
 class Main;
 class MusicManager;
 class SoundManager;
@@ -31,8 +31,9 @@ class SoundManager;
 // offers a new run on the same screen or the way back to the hub.
 class ScreenPlay : public Screen {
  public:
-  static constexpr float CANVAS_WIDTH = 800;
-  static constexpr float CANVAS_HEIGHT = 480;
+  // The heads-up display's layout; the run's own tuning is RunRules'.
+  static constexpr float CANVAS_WIDTH = display::Canvas::WIDTH;
+  static constexpr float CANVAS_HEIGHT = display::Canvas::HEIGHT;
   static constexpr float BUTTONS_TOP = CANVAS_HEIGHT - 120;
   static constexpr display::Point POWER_BAR_AT{10, 10};
   static constexpr display::Point HP_BG_AT{10, 46};
@@ -47,13 +48,6 @@ class ScreenPlay : public Screen {
   static constexpr float POINTS_SIZE = 18;
   static constexpr float POINTS_INSET = 12;
   static constexpr double MUSIC_VOLUME = 0.7;
-  static constexpr double HP_DRAIN = 0.3;
-  static constexpr double CRASH_DAMAGE = 200;
-  static constexpr unsigned CRASH_INVINCIBLE = 30;
-  // Invincibility outlasts the doubled speed of power mode by a fifth: the hero comes out of it safely.
-  static constexpr double POWER_INVINCIBLE_SHARE = 1.2;
-  static constexpr unsigned POWER_POINTS = 2000;
-  static constexpr unsigned QUIBPOWER_POINTS = 100;
   // Point items worth this much or more have a sound of their own.
   static constexpr double HIGH_POINT_ITEM = 20;
 
@@ -95,6 +89,8 @@ class ScreenPlay : public Screen {
   void collideObstacle(ItemObject& obstacle, display::Point cellAt);
   void collideItems(const ScrollBlock& cell, display::Point cellAt, bool& picked);
   void pickUp(ItemObject& item);
+  // The hero's rectangle placed on the stage, or none for an action without one.
+  std::optional<BoundRect> heroBody() const;
   void updatePowerBarCalc();
   void updateBarPowerUI();
   void updateChar();
@@ -112,7 +108,6 @@ class ScreenPlay : public Screen {
   GameData& gd;
   MusicManager& music;
   SoundManager& sounds;
-  GameUtils& gu;
   AssetsManager& am;
   display::Container& sp;
   Main* main;

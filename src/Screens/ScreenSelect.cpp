@@ -50,16 +50,8 @@ ScreenSelect::ScreenSelect(display::Container& root) : sp(root), self(std::make_
   bgImage = std::make_shared<display::Image>(MenuParts::texture(art, 0));
   bgImage->name = "bgImage";
   sp.addChild(bgImage);
-  btnRun = std::make_shared<display::Button>(MenuParts::texture(art, 2));
-  btnRun->name = "btnRun";
-  btnRun->x = 556;
-  btnRun->y = 382;
-  sp.addChild(btnRun);
-  btnConfig = std::make_shared<display::Button>(MenuParts::texture(art, 1));
-  btnConfig->name = "btnConfig";
-  btnConfig->x = 726;
-  btnConfig->y = 6;
-  sp.addChild(btnConfig);
+  btnRun = MenuParts::button(sp, "btnRun", MenuParts::texture(art, 2), RUN_AT);
+  btnConfig = MenuParts::button(sp, "btnConfig", MenuParts::texture(art, 1), CONFIG_AT);
   btnChar = std::make_shared<display::FrameSprite>(assets.getTextureVector(AssetsManager::BTN_SELECT_CHAR_VET));
   btnChar->name = "btnChar";
   standOn(*btnChar, HERO_CENTRE_X);
@@ -101,7 +93,7 @@ std::shared_ptr<display::FrameSprite> ScreenSelect::makeToggle(unsigned upIndex,
   auto toggle = std::make_shared<display::FrameSprite>(MenuParts::faces(AssetsManager::BG_SELECT_CHAR_VET, {upIndex, downIndex}));
   toggle->name = controlName;
   toggle->x = x;
-  toggle->y = 88;
+  toggle->y = TOGGLE_Y;
   toggle->setFrame(frame);
   sp.addChild(toggle);
   return toggle;

@@ -11,6 +11,7 @@
 #include "Screens/PopupSelectChar.h"
 #include "Screens/PopupSendRanking.h"
 #include "platform/display/Button.h"
+#include "platform/display/Canvas.h"
 #include "platform/display/Container.h"
 #include "platform/display/FrameSprite.h"
 #include "platform/display/Image.h"
@@ -21,14 +22,17 @@
 // under the root it is given and lives until the root switches to another screen.
 class ScreenSelect : public Screen {
  public:
+  static constexpr display::Point RUN_AT{556, 382};
+  static constexpr display::Point CONFIG_AT{726, 6};
+  static constexpr float TOGGLE_Y = 88;
   static constexpr std::size_t TOGGLE_SELECTED = 0;
   static constexpr std::size_t TOGGLE_NOT_SELECTED = 1;
   static constexpr float ROWS_TOP = 140;
   // Each row's bottom lip lies under the next row.
   static constexpr float ROW_LIP = 6;
   static constexpr std::size_t COMPLETE_ACCOUNT_LENGTH = 4;
-  static constexpr float CANVAS_WIDTH = 800;
-  static constexpr float CANVAS_HEIGHT = 480;
+  static constexpr float CANVAS_WIDTH = display::Canvas::WIDTH;
+  static constexpr float CANVAS_HEIGHT = display::Canvas::HEIGHT;
 
   explicit ScreenSelect(display::Container& root);
   ~ScreenSelect() override;

@@ -6,6 +6,7 @@
 #include "GameData/GameData.h"
 #include "Objects/CharObject.h"
 #include "Objects/ItemObject.h"
+#include "Objects/RunRules.h"
 #include "Screens/ScreenPlay.h"
 #include "platform/system/Clock.h"
 
@@ -44,12 +45,11 @@ RunForecast RunForecast::observe(const ScreenPlay& screen, const HeroShape& hero
     cell.x = mc->x;
     knownRight = std::max(knownRight, cell.x + block->width);
     auto placedIn = [&](const ItemObject& object) {
-      const BoundRect& r = object.getBoundRect().front();
-      return Rect{object.x + r.left, mc->y + object.y + r.top, object.x + r.right, mc->y + object.y + r.bottom};
+      return RunRules::placed(object.x, mc->y + object.y, object.getBoundRect().front());
     };
-    if (const ItemObjectPtr& ground = block->getGroundObj();
-        ground && ground->getIsPlataform() && !ground->getBoundRect().empty()) {
-      cell.ground = placedIn(*ground);
+    if (const ItemObjectPtr& ground = block->getGroundObj()) {
+      cell.groundObject = true;
+      if (ground->getIsPlataform() && !ground->getBoundRect().empty()) cell.ground = placedIn(*ground);
     }
     if (const ItemObjectPtr& obstacle = block->getObjObj();
         obstacle && obstacle->getIsAlive() && !obstacle->getBoundRect().empty()) {
@@ -66,7 +66,7 @@ RunForecast RunForecast::observe(const ScreenPlay& screen, const HeroShape& hero
   }
 
   // The scroll of the frames ahead, as the run loop will work it out; power mode runs out on its own.
-  const double baseSpeed = hero.quibPowaCount > 0 ? hero.getSpeedMulti() / 2 : hero.getSpeedMulti();
+  const double baseSpeed = hero.getBaseSpeedMulti();
   double widest = 0;
   for (const std::optional<BoundRect>& rect : heroShape) {
     if (rect) widest = std::max(widest, rect->right);
@@ -75,10 +75,9 @@ RunForecast RunForecast::observe(const ScreenPlay& screen, const HeroShape& hero
   forecast.scrolled.push_back(0);
   int powa = hero.quibPowaCount;
   for (unsigned frame = 0; frame < MAX_FRAMES; ++frame) {
-    const double multi = powa > 0 ? baseSpeed * 2 : baseSpeed;
-    double speed = -static_cast<double>(GameData::GAME_SPEED) * gd.gameSpeedMulti * multi * FRAME_SECONDS;
-    speed = std::max(speed, -GameData::MAX_X_SPEED);
-    const double step = std::floor(speed + 0.5);
+    const double multi = RunRules::speedMulti(baseSpeed, powa > 0);
+    const double step =
+        RunRules::scrollStep(-static_cast<double>(RunRules::GAME_SPEED) * gd.gameSpeedMulti * multi * FRAME_SECONDS);
     forecast.scrolled.push_back(forecast.scrolled.back() - step);
     if (powa > 0) --powa;
     if (knownRight - forecast.scrolled.back() <= heroRight) break;
@@ -87,19 +86,12 @@ RunForecast RunForecast::observe(const ScreenPlay& screen, const HeroShape& hero
   return forecast;
 }
 
-bool RunForecast::overlaps(const Rect& a, const Rect& b) {
-  // The run's own test, with its uneven edges.
-  const bool across = a.left <= b.left ? a.right > b.left : b.right >= a.left;
-  const bool down = a.top <= b.top ? a.bottom > b.top : b.bottom >= a.top;
-  return across && down;
+std::optional<BoundRect> RunForecast::heroRect(const Hero& hero) const {
+  if (hero.action >= shape.size() || !shape[hero.action]) return std::nullopt;
+  return RunRules::placed(spriteX, hero.spriteY, *shape[hero.action]);
 }
 
-std::optional<RunForecast::Rect> RunForecast::heroRect(const Hero& hero) const {
-  if (hero.action >= shape.size() || !shape[hero.action]) return std::nullopt;
-  const BoundRect& r = *shape[hero.action];
-  const double top = hero.spriteY;
-  return Rect{spriteX + r.left, top + r.top, spriteX + r.right, top + r.bottom};
-}
+double RunForecast::feetY(const Hero& hero) const { return RunRules::feetY(hero.spriteY, feetOffsetY); }
 
 bool RunForecast::canPress(const Hero& hero) {
   return hero.action == C::ACTION_RUNNING || hero.action == C::ACTION_SLICE ||
@@ -158,20 +150,20 @@ double RunForecast::worth(unsigned type, const Liking& liking) {
 RunForecast::Outcome RunForecast::step(Hero& hero, unsigned frame, bool press, bool allowDip, const Liking* liking,
                                        double* gained, std::vector<std::uint8_t>* taken) const {
   applyInputs(hero, frame, press);
-  if (feetY(hero) > deathLine) return Outcome::FELL;
+  if (RunRules::fellOut(feetY(hero), deathLine)) return Outcome::FELL;
   if (!hero.onGround) {
-    hero.speedY = std::min(hero.speedY + GameData::GRAVITY, GameData::MAX_Y_SPEED);
-    hero.spriteY = static_cast<float>(hero.spriteY + hero.speedY);
-    if (hero.invincible > 0 && feetY(hero) > groundLine) hero.spriteY = static_cast<float>(groundLine - feetOffsetY);
+    RunRules::Body body{hero.spriteY, hero.speedY};
+    RunRules::fall(body, feetOffsetY, groundLine, deathLine, hero.invincible > 0, false);
+    hero.spriteY = body.spriteY;
+    hero.speedY = body.speedY;
   }
   bool landed = false;
+  bool picked = false;
   for (const Cell& cell : cells) {
     const double x = cellX(cell, frame);
-    if (!landed && cell.ground) {
-      const Rect& g = *cell.ground;
-      const double feet = feetY(hero);
-      if (hero.speedY > 0 && feetX >= x + g.left && feetX <= x + g.right && feet >= g.top && feet <= g.bottom) {
-        hero.spriteY = static_cast<float>(groundLine - feetOffsetY);
+    if (!landed && cell.groundObject) {
+      if (cell.ground && RunRules::lands(hero.speedY, feetX, feetY(hero), RunRules::placed(x, 0, *cell.ground))) {
+        hero.spriteY = RunRules::spriteYForFeet(groundLine, feetOffsetY);
         hero.onGround = true;
         hero.doubleJump = true;
         if (hero.action == C::ACTION_JUMP) {
@@ -182,21 +174,20 @@ RunForecast::Outcome RunForecast::step(Hero& hero, unsigned frame, bool press, b
         hero.onGround = false;
       }
     }
-    std::optional<Rect> body = heroRect(hero);
+    const std::optional<BoundRect> body = heroRect(hero);
     if (!body) continue;
-    if (cell.obstacle && hero.invincible == 0) {
-      const Rect placed{x + cell.obstacle->left, cell.obstacle->top, x + cell.obstacle->right, cell.obstacle->bottom};
-      if (overlaps(*body, placed)) return Outcome::CRASHED;
+    if (cell.obstacle && RunRules::crashes(body, hero.invincible, RunRules::placed(x, 0, *cell.obstacle))) {
+      return Outcome::CRASHED;
     }
-    if (gained && liking && taken) {
+    if (!picked && gained && liking && taken) {
       for (std::size_t i = 0; i < cell.items.size(); ++i) {
         std::uint8_t& done = (*taken)[cell.firstItem + i];
         if (done) continue;
         const Item& item = cell.items[i];
-        const Rect placed{x + item.rect.left, item.rect.top, x + item.rect.right, item.rect.bottom};
-        if (!overlaps(*body, placed)) continue;
+        if (!RunRules::picksUp(*body, RunRules::placed(x, 0, item.rect))) continue;
         done = 1;
         *gained += worth(item.type, *liking);
+        picked = true;
       }
     }
   }

@@ -8,9 +8,9 @@
 
 class ScreenPlay;
 
-// What the built-in player foresees: the run's rules of motion, landing and crashing replayed on a
-// copy of the cells on stage, frame by frame, for the hero as it would be after a given series of
-// presses. Only the cells on stage are known, so the forecast ends where they end. The pet is left
+// What the built-in player foresees: the run's own rules (RunRules) of motion, landing, crashing and
+// pick-ups replayed on a copy of the cells on stage, frame by frame, for the hero as it would be after
+// a given series of presses. Only the cells on stage are known, so the forecast ends where they end. The pet is left
 // out: the player never counts on it.
 class RunForecast {
  public:
@@ -73,27 +73,24 @@ class RunForecast {
   std::optional<double> gainOf(const std::vector<unsigned>& pressFrames, const Liking& liking) const;
 
  private:
-  struct Rect {
-    double left, top, right, bottom;
-  };
   struct Item {
-    Rect rect;
+    BoundRect rect;
     unsigned type;
   };
   struct Cell {
     double x = 0;
-    std::optional<Rect> ground;  // x from the cell's left end, y in stage units
-    std::optional<Rect> obstacle;
+    bool groundObject = false;        // the cell has a ground piece, platform or not
+    std::optional<BoundRect> ground;  // a platform's rectangle: x from the cell's left end, y in stage units
+    std::optional<BoundRect> obstacle;
     bool hanging = false;
     std::vector<Item> items;
     std::size_t firstItem = 0;  // index of its first item among all the forecast's items
   };
 
   bool wantsSlide(const Hero& hero, unsigned frame) const;
-  std::optional<Rect> heroRect(const Hero& hero) const;
-  double feetY(const Hero& hero) const { return static_cast<double>(hero.spriteY + feetOffsetY); }
+  std::optional<BoundRect> heroRect(const Hero& hero) const;
+  double feetY(const Hero& hero) const;
   double cellX(const Cell& cell, unsigned frame) const { return cell.x - scrolled[frame + 1]; }
-  static bool overlaps(const Rect& a, const Rect& b);
   static double worth(unsigned type, const Liking& liking);
 
   Hero start;

@@ -5,8 +5,8 @@
 // loopEnd 0 means the animation does not loop, so a loop that ends at frame 0 cannot be written.
 class AniMap {
  public:
-  AniMap(unsigned id, unsigned startFrame, unsigned endFrame, unsigned loopStart = 0, unsigned loopEnd = 0)
-      : id(id), startFrame(startFrame), endFrame(endFrame), loopStart(loopStart), loopEnd(loopEnd) {}
+  AniMap(unsigned aniId, unsigned first, unsigned last, unsigned loopFirst = 0, unsigned loopLast = 0)
+      : id(aniId), startFrame(first), endFrame(last), loopStart(loopFirst), loopEnd(loopLast) {}
 
   unsigned getId() const { return id; }
   unsigned getStartFrame() const { return startFrame; }

@@ -1,18 +1,13 @@
 #include "util/GameUtils.h"
 
+#include "Objects/RunRules.h"
+
 GameUtils& GameUtils::getInstance() {
   static GameUtils instance;
   return instance;
 }
 
-BoundRect GameUtils::placed(display::Point origin, const BoundRect& rect) {
-  return {origin.x + rect.left, origin.y + rect.top, origin.x + rect.right, origin.y + rect.bottom};
-}
-
-bool GameUtils::spansOverlap(double startA, double endA, double startB, double endB) {
-  if (startA <= startB) return endA > startB;
-  return endB >= startA;
-}
+BoundRect GameUtils::placed(display::Point origin, const BoundRect& rect) { return RunRules::placed(origin.x, origin.y, rect); }
 
 void GameUtils::show(display::DisplayObject& object, const BoundRect& rect) {
   object.x = static_cast<float>(rect.left);
@@ -29,11 +24,9 @@ bool GameUtils::refRectCollision(display::Point originA, const BoundRect& a, dis
     show(*showA, first);
     show(*showB, second);
   }
-  return spansOverlap(first.left, first.right, second.left, second.right) &&
-         spansOverlap(first.top, first.bottom, second.top, second.bottom);
+  return RunRules::overlaps(first, second);
 }
 
 bool GameUtils::refPointRectCollision(display::Point point, display::Point origin, const BoundRect& rect) const {
-  const BoundRect area = placed(origin, rect);
-  return point.x >= area.left && point.x <= area.right && point.y >= area.top && point.y <= area.bottom;
+  return RunRules::contains(placed(origin, rect), point.x, point.y);
 }

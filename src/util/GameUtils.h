@@ -3,9 +3,8 @@
 #include "platform/display/Geometry.h"
 #include "util/BoundRect.h"
 
-// The two geometric tests of the run. A rectangle is placed by adding its owner's origin to its four
-// edges. The tests are deliberately not symmetric for rectangles that only touch, and a point on an
-// edge counts as inside: the level's sizes were tuned to exactly these edges.
+// The run's two geometric tests (RunRules holds them) for rectangles placed at display points, and a
+// way to see the placed rectangles while tuning.
 class GameUtils {
  public:
   static GameUtils& getInstance();
@@ -21,8 +20,5 @@ class GameUtils {
 
  private:
   GameUtils() = default;
-  // One axis. When A starts at or before B, A must reach strictly past B's start; when B starts
-  // first, B reaching A's start is enough.
-  static bool spansOverlap(double startA, double endA, double startB, double endB);
   static void show(display::DisplayObject& object, const BoundRect& rect);
 };

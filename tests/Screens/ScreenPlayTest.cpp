@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Manager/SoundManager.h"
+#include "Screens/LandingCases.h"
 #include "Screens/PlayTestSupport.h"
 
 // The run loop and its collision step in this process, on level cells laid by each test.
@@ -12,6 +13,8 @@ namespace {
 using play_test::cells;
 using play_test::PlayHarness;
 using play_test::plainGround;
+using landing_cases::Landing;
+using landing_cases::LANDINGS;
 using C = CharObject;
 using SB = ScrollBlock;
 using S = SoundManager;
@@ -88,15 +91,6 @@ TEST_F(ScreenPlayTest, TheWaitingPetCutsAnObstacleInItsReachAndTheHeroRunsThroug
   EXPECT_NEAR(hero.currentHP, MAX_HP - 0.3 * 51, 1e-9);
 }
 
-struct Landing {
-  const char* what;
-  unsigned ground;
-  float cellX;
-  double feet;
-  double speed;
-  bool lands;
-};
-
 class LandingTest : public ::testing::TestWithParam<Landing> {};
 
 TEST_P(LandingTest, TheFeetLandOnlyOnAPlatformRectangleWhileFalling) {
@@ -110,21 +104,6 @@ TEST_P(LandingTest, TheFeetLandOnlyOnAPlatformRectangleWhileFalling) {
   EXPECT_EQ(hero.onGround, c.lands) << c.what;
   EXPECT_NEAR(hero.getFeetPoint().y, c.lands ? GROUND : c.feet + c.speed + 3.6, 1e-4) << c.what;
 }
-
-// The feet stand at x 210. A left-hole piece is solid over its first 32 units, a right-hole piece over
-// its last 8; the right-hole piece stands 40 into its cell, and its rectangle goes with it.
-const Landing LANDINGS[] = {
-    {"feet reaching the top edge exactly", G, 150, 386, 0.4, true},
-    {"the rectangle goes down a whole piece", G, 150, 470, 3.6, true},
-    {"below the piece's bottom", G, 150, 490, 3.6, false},
-    {"left-hole piece, feet on its last solid unit", SB::OFFICE_GROUND_LEFT_HOLE, 178, 387, 0.4, true},
-    {"left-hole piece, feet one unit past it", SB::OFFICE_GROUND_LEFT_HOLE, 177, 387, 0.4, false},
-    {"right-hole piece, feet on its solid fifth as drawn", SB::OFFICE_GROUND_RIGHT_HOLE, 138, 387, 0.4, true},
-    {"right-hole piece, feet where the cell's own origin would put it", SB::OFFICE_GROUND_RIGHT_HOLE, 178, 387, 0.4,
-     false},
-    {"forest right-hole piece as drawn", SB::FLOREST_GROUND_RIGHT_HOLE, 130, 387, 0.4, true},
-    {"a hole", SB::HOLE_SMALL, 150, 387, 0.4, false},
-};
 
 INSTANTIATE_TEST_SUITE_P(Ground, LandingTest, ::testing::ValuesIn(LANDINGS));
 

@@ -66,6 +66,10 @@ const IncludeCase CASES[] = {
      "the scene graph includes another platform part"},
     {"platform/display/Stage.cpp", "#include \"Screens/ScreenPlay.h\"", false,
      "the scene graph includes a layer above it"},
+    {"protocol/FormCodec.cpp", "#include \"protocol/FormCodec.h\"", true, ""},
+    {"protocol/NickRules.cpp", "#include \"util/TextLength.h\"", false, "the protocol includes a part of the game"},
+    {"protocol/FormCodec.h", "#include \"platform/system/Log.h\"", false, "the protocol includes a part of the game"},
+    {"protocol/FormCodec.cpp", "#include <curl/curl.h>", false, "the protocol includes a library header"},
 };
 
 TEST(IncludeCheck, PassesOrNamesTheFileLineAndRule) {

@@ -4,21 +4,24 @@
 #include <string>
 #include <string_view>
 
+#include "protocol/AccountRules.h"
+
 namespace ranking {
 
 // The shape each request field must have before a request may reach the database.
 class FieldRules {
  public:
-  static constexpr std::size_t MAX_EMAIL_LENGTH = 254;
-  static constexpr std::size_t MAX_EMAIL_LOCAL_LENGTH = 64;
-  static constexpr std::size_t MAX_DOMAIN_LABEL_LENGTH = 63;
-  static constexpr std::size_t MIN_PASSWORD_LENGTH = 3;
-  static constexpr std::size_t MAX_PASSWORD_LENGTH = 128;
-  static constexpr std::size_t MIN_NICK_LENGTH = 3;
-  static constexpr std::size_t MAX_NICK_LENGTH = 20;
+  // The account's limits are the ones the game checks before it sends.
+  static constexpr std::size_t MAX_EMAIL_LENGTH = protocol::AccountRules::MAX_EMAIL_LENGTH;
+  static constexpr std::size_t MAX_EMAIL_LOCAL_LENGTH = protocol::AccountRules::MAX_EMAIL_LOCAL_LENGTH;
+  static constexpr std::size_t MAX_DOMAIN_LABEL_LENGTH = protocol::AccountRules::MAX_DOMAIN_LABEL_LENGTH;
+  static constexpr std::size_t MIN_PASSWORD_LENGTH = protocol::AccountRules::MIN_PASSWORD_LENGTH;
+  static constexpr std::size_t MAX_PASSWORD_LENGTH = protocol::AccountRules::MAX_PASSWORD_LENGTH;
+  static constexpr std::size_t MIN_NICK_LENGTH = protocol::AccountRules::MIN_NICK_LENGTH;
+  static constexpr std::size_t MAX_NICK_LENGTH = protocol::AccountRules::MAX_NICK_LENGTH;
   static constexpr std::size_t MAX_PLATFORM_LENGTH = 16;
   static constexpr std::uint32_t MAX_SCORE = 1'000'000'000;
-  static constexpr std::uint32_t MAX_HERO_ID = 3;
+  static constexpr std::uint32_t MAX_HERO_ID = protocol::AccountRules::MAX_HERO_ID;
   static constexpr std::uint32_t MAX_PET_ID = 0;
   static constexpr std::uint32_t MAX_LEVEL = 4;
 

@@ -47,7 +47,7 @@ void drawTexture(cairo_t* cr, const display::Texture& texture, const display::Re
   cairo_rectangle(cr, destination.x, destination.y, destination.width, destination.height);
   cairo_clip(cr);
   cairo_translate(cr, destination.x, destination.y);
-  cairo_scale(cr, destination.width / w, destination.height / h);
+  cairo_scale(cr, destination.width / static_cast<float>(w), destination.height / static_cast<float>(h));
   cairo_set_source_surface(cr, image, 0, 0);
   cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
   cairo_paint(cr);

@@ -103,7 +103,7 @@ display::TexturePtr SvgRasteriser::render(std::size_t frameNumber, const FrameSi
   std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
   for (int row = 0; row < height; ++row) {
     const auto* line = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(row) * stride);
-    std::uint32_t* out = pixels.data() + static_cast<std::size_t>(row) * width;
+    std::uint32_t* out = pixels.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(width);
     for (int column = 0; column < width; ++column) out[column] = unpremultiply(line[column]);
   }
   cairo_surface_destroy(surface);

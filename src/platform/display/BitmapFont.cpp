@@ -50,15 +50,15 @@ std::u32string decodeUtf8(const std::string& text) {
       ++i;
       continue;
     }
-    char32_t code = extra == 0 ? byte : byte & (0x3f >> extra);
+    auto code = static_cast<char32_t>(extra == 0 ? byte : byte & (0x3f >> extra));
     bool valid = true;
     for (int k = 1; k <= extra; ++k) {
-      auto next = static_cast<unsigned char>(text[i + k]);
+      auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
       if ((next >> 6) != 0x2) valid = false;
       code = (code << 6) | (next & 0x3f);
     }
     out.push_back(valid ? code : U'\uFFFD');
-    i += valid ? extra + 1 : 1;
+    i += valid ? static_cast<std::size_t>(extra) + 1 : 1;
   }
   return out;
 }
@@ -300,7 +300,7 @@ TextLayout BitmapFont::layout(const std::string& utf8, float requestedSize, std:
     widest = std::max({widest, right, static_cast<float>(pen) * scale});
   }
   result.width = widest;
-  result.height = static_cast<float>(lines.size() * lineSpacing) * scale;
+  result.height = static_cast<float>(lines.size() * static_cast<std::size_t>(lineSpacing)) * scale;
   // The page belongs to the font; the layout keeps it alive in case the font is replaced meanwhile.
   result.ownedTextures.push_back(pageTexture);
   return result;

@@ -83,8 +83,8 @@ void Container::notifyRemovedFromStage() {
   for (auto& child : snapshot) child->notifyRemovedFromStage();
 }
 
-void Container::renderSelf(RenderQueue& queue, const Transform& transform, float alpha) const {
-  for (const auto& child : children) child->render(queue, transform, alpha);
+void Container::renderSelf(RenderQueue& queue, const Transform& transform, float inheritedAlpha) const {
+  for (const auto& child : children) child->render(queue, transform, inheritedAlpha);
 }
 
 void Container::forEachChild(const std::function<void(DisplayObject&)>& fn) {

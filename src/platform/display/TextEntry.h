@@ -11,7 +11,7 @@ namespace display {
 // keyboard can go).
 class TextEntry {
  public:
-  explicit TextEntry(Stage& stage) : stage(stage) {}
+  explicit TextEntry(Stage& onStage) : stage(onStage) {}
 
   // Call before the touch is dispatched; the field under the point focuses itself.
   void touchBegan(Point stagePoint);

@@ -84,10 +84,10 @@ std::shared_ptr<Texture> makeDot() {
   const float radius = side / 2.0f;
   for (int row = 0; row < side; ++row) {
     for (int col = 0; col < side; ++col) {
-      const float dx = col + 0.5f - radius;
-      const float dy = row + 0.5f - radius;
+      const float dx = static_cast<float>(col) + 0.5f - radius;
+      const float dy = static_cast<float>(row) + 0.5f - radius;
       const float coverage = std::clamp(radius - std::sqrt(dx * dx + dy * dy) + 0.5f, 0.0f, 1.0f);
-      pixels[static_cast<std::size_t>(row) * side + col] =
+      pixels[static_cast<std::size_t>(row * side + col)] =
           (static_cast<std::uint32_t>(coverage * 255.0f + 0.5f) << 24) | 0xffffffu;
     }
   }

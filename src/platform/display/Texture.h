@@ -17,7 +17,7 @@ class Texture {
   int width() const { return w; }
   int height() const { return h; }
   const std::vector<std::uint32_t>& pixels() const { return argb; }
-  std::uint32_t pixelAt(int x, int y) const { return argb[static_cast<std::size_t>(y) * w + x]; }
+  std::uint32_t pixelAt(int x, int y) const { return argb[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)]; }
   std::uint64_t id() const { return textureId; }
   std::size_t byteSize() const { return argb.size() * sizeof(std::uint32_t); }
 

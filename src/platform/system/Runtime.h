@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/display/Canvas.h"
 #include "platform/display/RenderQueue.h"
 #include "platform/system/InputEvent.h"
 #include "platform/video/Renderer.h"
@@ -51,8 +52,8 @@ class Runtime {
   std::unique_ptr<video::SdlWindow> window;
   std::unique_ptr<video::Renderer> headlessRenderer;
   video::Renderer* activeRenderer = nullptr;
-  int headlessWidth = 800;
-  int headlessHeight = 480;
+  int headlessWidth = display::Canvas::WIDTH;
+  int headlessHeight = display::Canvas::HEIGHT;
 };
 
 }  // namespace platform

@@ -106,18 +106,18 @@ void SdlMixerAudioDevice::releaseClip(Clip clip) {
 int SdlMixerAudioDevice::slotOf(Channel channel) const {
   if (channel == NO_CHANNEL) return -1;
   for (int slot = 0; slot < MIXING_CHANNELS; ++slot) {
-    if (channels[slot].handle == channel) return slot;
+    if (channels[static_cast<std::size_t>(slot)].handle == channel) return slot;
   }
   return -1;
 }
 
-bool SdlMixerAudioDevice::isFree(int slot) const { return !channels[slot].waitingFor && !Mix_Playing(slot); }
+bool SdlMixerAudioDevice::isFree(int slot) const { return !channels[static_cast<std::size_t>(slot)].waitingFor && !Mix_Playing(slot); }
 
 void SdlMixerAudioDevice::dropIdleViews() {
   for (auto view = views.begin(); view != views.end();) {
     bool inUse = false;
     for (int slot = 0; slot < MIXING_CHANNELS && !inUse; ++slot) {
-      inUse = channels[slot].view == view->second.get() && Mix_Playing(slot);
+      inUse = channels[static_cast<std::size_t>(slot)].view == view->second.get() && Mix_Playing(slot);
     }
     view = inUse ? std::next(view) : views.erase(view);
   }
@@ -166,7 +166,7 @@ AudioDevice::Channel SdlMixerAudioDevice::play(Clip clip, int startMs, int loops
     error = "no free channel";
     return NO_CHANNEL;
   }
-  ChannelState& state = channels[slot];
+  ChannelState& state = channels[static_cast<std::size_t>(slot)];
   state.handle = nextChannel++;
   state.startMs = startMs;
   state.loops = loops;
@@ -182,7 +182,7 @@ AudioDevice::Channel SdlMixerAudioDevice::play(Clip clip, int startMs, int loops
 }
 
 bool SdlMixerAudioDevice::startInSlot(int slot, Mix_Chunk* samples, std::string& error) {
-  ChannelState& state = channels[slot];
+  ChannelState& state = channels[static_cast<std::size_t>(slot)];
   std::uint64_t clipFrames = samples->alen / static_cast<Uint32>(frameBytes);
   auto startFrame = static_cast<std::uint64_t>(std::llround(state.startMs * static_cast<double>(rate) / 1000.0));
   if (startFrame >= clipFrames) {
@@ -219,7 +219,7 @@ void SdlMixerAudioDevice::startWaitingPlays(const std::shared_ptr<Source>& sourc
   std::lock_guard<std::mutex> hold(guard);
   const Decoded& samples = source->samples.get();
   for (int slot = 0; slot < MIXING_CHANNELS; ++slot) {
-    ChannelState& state = channels[slot];
+    ChannelState& state = channels[static_cast<std::size_t>(slot)];
     if (state.waitingFor != source) continue;
     state.waitingFor = nullptr;
     std::string error = samples.error;
@@ -234,7 +234,7 @@ void SdlMixerAudioDevice::stop(Channel channel) {
   std::lock_guard<std::mutex> hold(guard);
   int slot = slotOf(channel);
   if (slot < 0) return;
-  channels[slot].waitingFor = nullptr;  // a play stopped before its samples came never starts
+  channels[static_cast<std::size_t>(slot)].waitingFor = nullptr;  // a play stopped before its samples came never starts
   if (Mix_Playing(slot)) Mix_HaltChannel(slot);
 }
 
@@ -242,7 +242,7 @@ double SdlMixerAudioDevice::position(Channel channel) {
   std::lock_guard<std::mutex> hold(guard);
   int slot = slotOf(channel);
   if (slot < 0) return 0;
-  const ChannelState& state = channels[slot];
+  const ChannelState& state = channels[static_cast<std::size_t>(slot)];
   if (!state.view) return state.startMs;  // not started yet (or stopped before it could)
   std::uint64_t frames = state.mixedBytes.load() / static_cast<std::uint64_t>(frameBytes);
   std::uint64_t total = state.spanFrames * (static_cast<std::uint64_t>(state.loops) + 1);
@@ -253,7 +253,7 @@ double SdlMixerAudioDevice::position(Channel channel) {
 bool SdlMixerAudioDevice::isPlaying(Channel channel) {
   std::lock_guard<std::mutex> hold(guard);
   int slot = slotOf(channel);
-  return slot >= 0 && (channels[slot].waitingFor || Mix_Playing(slot));
+  return slot >= 0 && (channels[static_cast<std::size_t>(slot)].waitingFor || Mix_Playing(slot));
 }
 
 void SdlMixerAudioDevice::countMixed(int, void*, int length, void* state) {

@@ -31,8 +31,6 @@ void reportFailure(std::string_view what, GError* error) {
   debugLine("Keyring: " + std::string(what) + " failed: " + (error ? error->message : "no reason given"));
 }
 
-const char* const NO_MORE_ATTRIBUTES = nullptr;
-
 }  // namespace
 
 SecretCredentialStore::SecretCredentialStore(std::string accountName, std::string legacyAccount)
@@ -79,7 +77,7 @@ std::optional<std::string> SecretCredentialStore::load() {
 std::optional<std::string> SecretCredentialStore::lookup(const std::string& itemAccount) {
   GError* rawError = nullptr;
   gchar* secret = secret_password_lookup_sync(&passwordSchema(), nullptr, &rawError, ACCOUNT_ATTRIBUTE.data(),
-                                              itemAccount.c_str(), NO_MORE_ATTRIBUTES);
+                                              itemAccount.c_str(), nullptr /* end of the attributes */);
   ErrorHolder error(rawError);
   if (error) {
     reportFailure("reading the password", error.get());
@@ -95,7 +93,8 @@ bool SecretCredentialStore::store(const std::string& secret) {
   GError* rawError = nullptr;
   const gboolean stored =
       secret_password_store_sync(&passwordSchema(), SECRET_COLLECTION_DEFAULT, LABEL.data(), secret.c_str(), nullptr,
-                                 &rawError, ACCOUNT_ATTRIBUTE.data(), account.c_str(), NO_MORE_ATTRIBUTES);
+                                 &rawError, ACCOUNT_ATTRIBUTE.data(), account.c_str(),
+                                 nullptr /* end of the attributes */);
   ErrorHolder error(rawError);
   if (!stored || error) {
     reportFailure("storing the password", error.get());
@@ -110,7 +109,7 @@ bool SecretCredentialStore::clearItem(const std::string& itemAccount) {
   GError* rawError = nullptr;
   // False without an error only means there was nothing to remove.
   secret_password_clear_sync(&passwordSchema(), nullptr, &rawError, ACCOUNT_ATTRIBUTE.data(), itemAccount.c_str(),
-                             NO_MORE_ATTRIBUTES);
+                             nullptr /* end of the attributes */);
   ErrorHolder error(rawError);
   if (error) {
     reportFailure("removing the password", error.get());

@@ -119,8 +119,8 @@ std::vector<platform::InputEvent> SdlWindow::poll() {
         SDL_GetWindowSize(window, &ww, &wh);
         drawableSize(dw, dh);
         out.type = e.type == SDL_MOUSEBUTTONDOWN ? T::TOUCH_BEGIN : T::TOUCH_END;
-        out.x = static_cast<float>(e.button.x) * dw / ww;
-        out.y = static_cast<float>(e.button.y) * dh / wh;
+        out.x = static_cast<float>(e.button.x) * static_cast<float>(dw) / static_cast<float>(ww);
+        out.y = static_cast<float>(e.button.y) * static_cast<float>(dh) / static_cast<float>(wh);
         events.push_back(out);
         break;
       }
@@ -129,8 +129,8 @@ std::vector<platform::InputEvent> SdlWindow::poll() {
         SDL_GetWindowSize(window, &ww, &wh);
         drawableSize(dw, dh);
         out.type = T::POINTER_MOVE;
-        out.x = static_cast<float>(e.motion.x) * dw / ww;
-        out.y = static_cast<float>(e.motion.y) * dh / wh;
+        out.x = static_cast<float>(e.motion.x) * static_cast<float>(dw) / static_cast<float>(ww);
+        out.y = static_cast<float>(e.motion.y) * static_cast<float>(dh) / static_cast<float>(wh);
         events.push_back(out);
         break;
       }
@@ -139,8 +139,8 @@ std::vector<platform::InputEvent> SdlWindow::poll() {
         int dw = 1, dh = 1;
         drawableSize(dw, dh);
         out.type = e.type == SDL_FINGERDOWN ? T::TOUCH_BEGIN : T::TOUCH_END;
-        out.x = e.tfinger.x * dw;
-        out.y = e.tfinger.y * dh;
+        out.x = e.tfinger.x * static_cast<float>(dw);
+        out.y = e.tfinger.y * static_cast<float>(dh);
         events.push_back(out);
         break;
       }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/display/Canvas.h"
 #include "platform/system/InputEvent.h"
 #include "platform/video/sdl/SdlRenderer.h"
 
@@ -15,8 +16,8 @@ namespace video {
 // events into the game's input events.
 class SdlWindow {
  public:
-  static constexpr int DEFAULT_WIDTH = 800;
-  static constexpr int DEFAULT_HEIGHT = 480;
+  static constexpr int DEFAULT_WIDTH = display::Canvas::WIDTH;
+  static constexpr int DEFAULT_HEIGHT = display::Canvas::HEIGHT;
 
   // Nothing when no display can be opened; the reason is in error.
   static std::unique_ptr<SdlWindow> open(const std::string& title, std::string& error);

@@ -50,13 +50,13 @@ display::TextLayout TtfFont::layout(const std::string& utf8, float size, std::ui
   SDL_Surface* argb = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0);
   SDL_FreeSurface(rendered);
   if (!argb) return result;
-  std::vector<std::uint32_t> pixelsOut(static_cast<std::size_t>(argb->w) * argb->h);
+  std::vector<std::uint32_t> pixelsOut(static_cast<std::size_t>(argb->w) * static_cast<std::size_t>(argb->h));
   std::uint32_t rgb = color & 0xffffff;
   SDL_LockSurface(argb);
   for (int row = 0; row < argb->h; ++row) {
     auto* line = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(argb->pixels) + row * argb->pitch);
     for (int col = 0; col < argb->w; ++col) {
-      pixelsOut[static_cast<std::size_t>(row) * argb->w + col] = (line[col] & 0xff000000u) | rgb;
+      pixelsOut[static_cast<std::size_t>(row * argb->w + col)] = (line[col] & 0xff000000u) | rgb;
     }
   }
   SDL_UnlockSurface(argb);
@@ -65,7 +65,7 @@ display::TextLayout TtfFont::layout(const std::string& utf8, float size, std::ui
   display::DrawCommand quad;
   quad.texture = texture.get();
   quad.source = {0, 0, static_cast<float>(texture->width()), static_cast<float>(texture->height())};
-  quad.destination = {0, 0, texture->width() / OVERSAMPLE, texture->height() / OVERSAMPLE};
+  quad.destination = {0, 0, static_cast<float>(texture->width()) / OVERSAMPLE, static_cast<float>(texture->height()) / OVERSAMPLE};
   result.width = quad.destination.width;
   result.height = quad.destination.height;
   result.quads.push_back(quad);
