@@ -1,37 +1,60 @@
 # Everyday entry points. Each one installs what is missing first, so a fresh Debian 12 machine needs nothing else.
+# JOBS is how many compilers and test processes run at once (default: every core), e.g. make test JOBS=2.
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 GAME_ARGS ?=
 FUZZ_SECONDS ?= 120
 
-.PHONY: all deps build run test test-sanitize fuzz bench clean
+.PHONY: all deps deps-run build build-run configure run test test-sanitize fuzz bench package clean
 
 all: build
 
+# What playing needs, and what everything else needs too (scripts/install-deps).
+deps-run:
+	@bash scripts/install-deps run
+
 deps:
-	@bash scripts/install-deps
+	@bash scripts/install-deps test
 
-$(BUILD_DIR)/build.ninja: | deps
-	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Line tables and function names only (-g1): backtraces still name file and line, and a first build is a
+# quarter faster than with full debug information.
+CONFIGURE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
 
-build: deps $(BUILD_DIR)/build.ninja
+$(BUILD_DIR)/build.ninja: | deps-run
+	cmake -S . -B $(BUILD_DIR) -G Ninja $(CONFIGURE_FLAGS)
+
+# Configured again after deps, so a tree first made by `make run` picks up the test libraries.
+configure: deps
+	@if [ -f $(BUILD_DIR)/build.ninja ]; then cmake -S . -B $(BUILD_DIR); \
+	else cmake -S . -B $(BUILD_DIR) -G Ninja $(CONFIGURE_FLAGS); fi
+
+# Only the game, its leaderboard service and their assets.
+build-run: deps-run $(BUILD_DIR)/build.ninja
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target play
+
+build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
+run: build-run
 	@bash scripts/run-game $(BUILD_DIR) $(GAME_ARGS)
 
 test: build
-	@bash scripts/run-tests $(BUILD_DIR)
+	@JOBS=$(JOBS) bash scripts/run-tests $(BUILD_DIR)
 
 test-sanitize: deps
 	cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUIB_SANITIZE=ON
 	cmake --build build-sanitize -j $(JOBS)
-	@bash scripts/run-tests build-sanitize
+	@JOBS=$(JOBS) bash scripts/run-tests build-sanitize
 
 # Every libFuzzer target for FUZZ_SECONDS, all at once, in a clang tree of its own (scripts/fuzz).
 fuzz: deps
 	@JOBS=$(JOBS) bash scripts/fuzz build build-fuzz
 	@bash scripts/fuzz run build-fuzz $(FUZZ_SECONDS)
+
+# The Debian packages quib-tavlin and quib-tavlin-server in $(BUILD_DIR) (cmake/Packaging.cmake).
+package: build
+	cd $(BUILD_DIR) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD_DIR) build-sanitize build-fuzz

@@ -25,9 +25,14 @@
 #include "util/RunCostMeter.h"
 
 namespace {
+// The build tree keeps the assets beside the executable; an install keeps them where the build's install
+// layout put them, relative to the executable so the prefix can be anything.
+#ifndef QUIB_ASSETS_FROM_EXECUTABLE
+#define QUIB_ASSETS_FROM_EXECUTABLE "../share/games/quib-tavlin"
+#endif
 std::filesystem::path defaultAssetsDir() {
   std::filesystem::path exe = platform::Runtime::executableDir();
-  for (auto candidate : {exe / "assets", exe / ".." / "share" / "quib-tavlin" / "assets"}) {
+  for (auto candidate : {exe / "assets", (exe / QUIB_ASSETS_FROM_EXECUTABLE).lexically_normal()}) {
     if (std::filesystem::is_directory(candidate / "art")) return candidate;
   }
   return exe / "assets";

@@ -104,8 +104,11 @@ TEST_P(LevelValidationTest, TheBuiltInPlayerCrossesTheBlockWithoutACrashOrAFall)
   }
 }
 
+constexpr std::array<const char*, GameData::CHAR_COUNT> HEROES{"Quib", "Velma", "Robo", "Gimli"};
+
+void PrintTo(const BlockRun& run, std::ostream* out) { *out << run.block << " with " << HEROES[run.hero]; }
+
 std::string runName(const ::testing::TestParamInfo<BlockRun>& info) {
-  static constexpr std::array<const char*, GameData::CHAR_COUNT> HEROES{"Quib", "Velma", "Robo", "Gimli"};
   return info.param.block + "_" + HEROES[info.param.hero];
 }
 

@@ -70,6 +70,14 @@ const CountUp COUNT_UPS[] = {
     {24, 91, "24"},   {0, 91, "0"},
 };
 
+void PrintTo(const CountUp& c, std::ostream* out) {
+  *out << c.points << " points on frame " << c.frame << " show \"" << c.label << '"';
+}
+
+std::string countUpName(const ::testing::TestParamInfo<CountUp>& info) {
+  return std::to_string(info.param.points) + "PointsOnFrame" + std::to_string(info.param.frame);
+}
+
 class PopupCountUpTest : public PopupTest, public ::testing::WithParamInterface<CountUp> {};
 
 TEST_P(PopupCountUpTest, TheLabelShowsTheCountOfThatFrame) {
@@ -78,7 +86,7 @@ TEST_P(PopupCountUpTest, TheLabelShowsTheCountOfThatFrame) {
   EXPECT_EQ(popup->getLabel(), c.label) << c.points << " on frame " << c.frame;
 }
 
-INSTANTIATE_TEST_SUITE_P(Frames, PopupCountUpTest, ::testing::ValuesIn(COUNT_UPS));
+INSTANTIATE_TEST_SUITE_P(Frames, PopupCountUpTest, ::testing::ValuesIn(COUNT_UPS), countUpName);
 
 TEST_F(PopupTest, TheBestLabelShowsTheBestFromBeforeTheRunEvenWhenTheRunBeatsIt) {
   Score best;

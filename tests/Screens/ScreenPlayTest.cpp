@@ -6,6 +6,7 @@
 #include "Manager/SoundManager.h"
 #include "Screens/LandingCases.h"
 #include "Screens/PlayTestSupport.h"
+#include "helpers/TestNames.h"
 
 // The run loop and its collision step in this process, on level cells laid by each test.
 namespace {
@@ -105,7 +106,7 @@ TEST_P(LandingTest, TheFeetLandOnlyOnAPlatformRectangleWhileFalling) {
   EXPECT_NEAR(hero.getFeetPoint().y, c.lands ? GROUND : c.feet + c.speed + 3.6, 1e-4) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Ground, LandingTest, ::testing::ValuesIn(LANDINGS));
+INSTANTIATE_TEST_SUITE_P(Ground, LandingTest, ::testing::ValuesIn(LANDINGS), test_names::ByWhat());
 
 TEST_F(ScreenPlayTest, ARisingHeroPassesUpThroughTheGround) {
   play.freeze();
@@ -188,6 +189,14 @@ struct QuibPickup {
   unsigned sound;
 };
 
+void PrintTo(const QuibPickup& c, std::ostream* out) {
+  *out << "QuibPowa " << c.quibsBefore << " -> " << c.quibsAfter << ", " << c.points << " points";
+}
+
+std::string quibPickupName(const ::testing::TestParamInfo<QuibPickup>& info) {
+  return "From" + std::to_string(info.param.quibsBefore) + "QuibPowa";
+}
+
 class QuibPickupTest : public ::testing::TestWithParam<QuibPickup> {};
 
 TEST_P(QuibPickupTest, EachQuibPowaFillsTheBarAndTheEighthStartsPowerMode) {
@@ -218,7 +227,7 @@ const QuibPickup QUIB_PICKUPS[] = {
     {7, 0, 2000, 119, 143, S::SOUND_QUIB_POWER_COMPLETE},
 };
 
-INSTANTIATE_TEST_SUITE_P(Pickups, QuibPickupTest, ::testing::ValuesIn(QUIB_PICKUPS));
+INSTANTIATE_TEST_SUITE_P(Pickups, QuibPickupTest, ::testing::ValuesIn(QUIB_PICKUPS), quibPickupName);
 
 TEST_F(ScreenPlayTest, BothItemsOfOneCellComeInOneFrameButTheNextCellWaitsAFrame) {
   play.freeze();

@@ -1,4 +1,6 @@
 #pragma once
+#include <ostream>
+
 #include "platform/display/Geometry.h"
 #include "util/BoundRect.h"
 
@@ -13,6 +15,9 @@ struct RectCase {
   BoundRect b;
   bool overlap;
 };
+
+// A failing or listed case names itself by what it shows, not by its bytes.
+inline void PrintTo(const RectCase& c, std::ostream* out) { *out << c.what; }
 
 // The edges decide: rectangles that only touch overlap when B lies left of or above A, not the other
 // way round.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "helpers/TestNames.h"
 #include "platform/display/Image.h"
 #include "util/EdgeCases.h"
 #include "util/GameUtils.h"
@@ -16,7 +17,7 @@ TEST_P(RectCollisionTest, OverlapFollowsTheEdgeRules) {
   EXPECT_EQ(GameUtils::getInstance().refRectCollision(c.originA, c.a, c.originB, c.b), c.overlap) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Edges, RectCollisionTest, ::testing::ValuesIn(RECT_CASES));
+INSTANTIATE_TEST_SUITE_P(Edges, RectCollisionTest, ::testing::ValuesIn(RECT_CASES), test_names::ByWhat());
 
 TEST(PointRectCollisionTest, AllFourEdgesCountAsInside) {
   const GameUtils& gu = GameUtils::getInstance();

@@ -8,7 +8,12 @@ std::unique_ptr<CredentialStore> makeCredentialStore(std::string account, std::s
   std::string reason;
   if (SecretCredentialStore::keyringAnswers(reason))
     return std::make_unique<SecretCredentialStore>(std::move(account), std::move(legacyAccount));
-  debugLine("No keyring answers (" + reason + "); the leaderboard password is kept for this launch only");
+  // Players see this on a terminal, so it says what they lose and how to get it back; the library's own
+  // words go last, for whoever is asked for help.
+  debugLine("Your leaderboard password will be forgotten when the game closes, so you will type it again next "
+            "time: no keyring (the desktop's safe for passwords) is open. To have it remembered, start the game "
+            "from a desktop session that unlocks a keyring at login, such as GNOME or KDE. (Detail: " +
+            reason + ")");
   return std::make_unique<MemoryCredentialStore>();
 }
 

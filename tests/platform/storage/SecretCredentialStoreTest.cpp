@@ -51,7 +51,10 @@ TEST(CredentialStoreFactoryTest, FallsBackToMemoryWithOneLineWhenNoKeyringAnswer
         const bool keeps = chosen->store("kept for now") && chosen->load() == "kept for now";
         std::exit(memoryOnly && keeps ? 0 : 1);
       },
-      testing::ExitedWithCode(0), "^No keyring answers \\([^\n]*\\); the leaderboard password is kept for this launch only\n$");
+      testing::ExitedWithCode(0),
+      "^Your leaderboard password will be forgotten when the game closes, so you will type it again next time: "
+      "no keyring \\(the desktop's safe for passwords\\) is open\\. To have it remembered, start the game from "
+      "a desktop session that unlocks a keyring at login, such as GNOME or KDE\\. \\(Detail: [^\n]+\\)\n$");
 }
 
 }  // namespace
