@@ -119,10 +119,25 @@ void RankingRequests::startSend(Callback doneCall) {
                &RankingRequests::onSendReply, MSG_SEND_START_FAILED);
 }
 
+std::string RankingRequests::failureReason(const platform::HttpReply& reply) {
+  switch (reply.failure) {
+    case platform::HttpFailure::TIMED_OUT:
+      return REASON_TIMED_OUT;
+    case platform::HttpFailure::ERROR_STATUS:
+      return REASON_ERROR_STATUS + " (HTTP " + std::to_string(reply.status) + ")";
+    case platform::HttpFailure::UNREADABLE:
+      return REASON_UNREADABLE;
+    case platform::HttpFailure::UNREACHABLE:
+    case platform::HttpFailure::NONE:
+      break;
+  }
+  return REASON_UNREACHABLE;
+}
+
 void RankingRequests::onSendReply(const platform::HttpReply& reply) {
   data.requestInProgress = false;
   if (!reply.delivered) {
-    platform::debugLine("ranking send failed: " + reply.error);
+    platform::debugLine("ranking send failed: " + failureReason(reply) + " (" + reply.error + ")");
     return;
   }
   auto fields = platform::FormCodec::decode(reply.body);
@@ -137,12 +152,14 @@ void RankingRequests::loadRankingData(Callback doneCall) {
 void RankingRequests::onFetchReply(const platform::HttpReply& reply) {
   data.requestInProgress = false;
   if (!reply.delivered) {
-    callSlot(false, MSG_FETCH_FAILED + " " + reply.error);
+    // The player reads the plain reason; the library's own words go to the debug output.
+    platform::debugLine("ranking fetch failed: " + reply.error);
+    callSlot(false, MSG_FETCH_FAILED + " " + failureReason(reply));
     return;
   }
   auto fields = platform::FormCodec::decode(reply.body);
   if (!fields) {
-    callSlot(false, MSG_FETCH_FAILED + " the reply is not form-encoded");
+    callSlot(false, MSG_FETCH_FAILED + " " + REASON_UNREADABLE);
     return;
   }
   std::string success = fieldOf(*fields, F::SUCCESS);

@@ -32,6 +32,14 @@ class RankingRequests {
   static inline const std::string MSG_ERROR_CODE = " with the error code:";
   static inline const std::string MSG_WRONG_PASSWORD = "Wrong Password";
   static inline const std::string MSG_FETCH_FAILED = "There was a problem to retrieve ranking data:";
+  // What follows that message when the request came to nothing, in place of the network library's text.
+  static inline const std::string REASON_UNREACHABLE = "cannot reach the leaderboard";
+  static inline const std::string REASON_TIMED_OUT = "no answer in time";
+  static inline const std::string REASON_ERROR_STATUS = "the leaderboard answered with an error";
+  static inline const std::string REASON_UNREADABLE = "an answer the game cannot read";
+
+  // The plain reason for a request that brought no usable reply.
+  static std::string failureReason(const platform::HttpReply& reply);
 
   explicit RankingRequests(GameData& store);
   ~RankingRequests();

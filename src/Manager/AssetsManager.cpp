@@ -14,7 +14,7 @@ namespace {
 using A = AssetsManager;
 
 // Minimum frames: the highest entry each caller indexes, plus one.
-constexpr std::array<A::Entry, 30> CATALOGUE{{
+constexpr std::array<A::Entry, 32> CATALOGUE{{
     {A::BG_START, "BG_START", "MEDIA_BgStart", A::LOAD_STAGE_START, 1},
 
     {A::BG_SELECT_CHAR_VET, "BG_SELECT_CHAR_VET", "MEDIA_SelectCharScreen", A::LOAD_STAGE_SELECT, 9},
@@ -23,7 +23,7 @@ constexpr std::array<A::Entry, 30> CATALOGUE{{
     {A::BTN_SELECT_PET_VET, "BTN_SELECT_PET_VET", "MEDIA_PetButton", A::LOAD_STAGE_SELECT, 1},
     {A::CHAR_SELECT_POPUP_VET, "CHAR_SELECT_POPUP_VET", "MEDIA_SelectCharPop", A::LOAD_STAGE_SELECT, 10},
     {A::SPRITE_STAND_VET, "SPRITE_STAND_VET", "MEDIA_StandCharSheets", A::LOAD_STAGE_SELECT, 14},
-    {A::UPGRADE_POPUP_VET, "UPGRADE_POPUP_VET", "MEDIA_UpgradePopup", A::LOAD_STAGE_SELECT, 5},
+    {A::UPGRADE_POPUP_VET, "UPGRADE_POPUP_VET", "MEDIA_UpgradePopup", A::LOAD_STAGE_SELECT, 6},
     {A::MINI_FACE_VET, "MINI_FACE_VET", "MEDIA_MiniFace", A::LOAD_STAGE_SELECT, 4},
     // Background, then the send and cancel buttons, each with an up and a pressed face.
     {A::RANKING_POPUP_VET, "RANKING_POPUP_VET", "MEDIA_RankingPopup", A::LOAD_STAGE_SELECT, 5},
@@ -35,7 +35,10 @@ constexpr std::array<A::Entry, 30> CATALOGUE{{
     {A::QUIB_POWER_VET, "QUIB_POWER_VET", "MEDIA_QuibPower", A::LOAD_STAGE_GAME, 8},
     {A::UI_HP_BAR_VET, "UI_HP_BAR_VET", "MEDIA_HpBar", A::LOAD_STAGE_GAME, 4},
     {A::UI_DATA_VET, "UI_DATA_VET", "MEDIA_UI_DATA", A::LOAD_STAGE_GAME, 1},
+    // Also the hub's: every group is built before the first screen.
+    {A::RUN_EFFECTS_VET, "RUN_EFFECTS_VET", "MEDIA_RunEffects", A::LOAD_STAGE_GAME, 6},
     {A::BG_POPUP_VET, "BG_POPUP_VET", "MEDIA_PopupBg", A::LOAD_STAGE_GAME, 3},
+    {A::NEW_BEST_VET, "NEW_BEST_VET", "MEDIA_NewBest", A::LOAD_STAGE_GAME, 1},
     {A::DESKTOP_START_RACE_VET, "DESKTOP_START_RACE_VET", "MEDIA_DESKTOP_START", A::LOAD_STAGE_GAME, 5},
     {A::ITEM_POINT1_VET, "ITEM_POINT1_VET", "MEDIA_ItemPoint1", A::LOAD_STAGE_GAME, 14},
     {A::ITEM_POINT2_VET, "ITEM_POINT2_VET", "MEDIA_ItemPoint2", A::LOAD_STAGE_GAME, 14},

@@ -37,6 +37,7 @@ class AssetsManager {
   static constexpr unsigned UI_HP_BAR_VET = 153;
   static constexpr unsigned PET_LIGHT_SABER_VET = 154;
   static constexpr unsigned UI_DATA_VET = 155;
+  static constexpr unsigned RUN_EFFECTS_VET = 156;
   static constexpr unsigned STAGE_OFFICE = 200;
   static constexpr unsigned STAGE_HOBBIT_VET = 204;
   static constexpr unsigned ITEM_POINT1_VET = 1000;
@@ -50,6 +51,7 @@ class AssetsManager {
   static constexpr unsigned SPRITE_GIMLI_VET = 2003;
   static constexpr unsigned SPRITE_VELMA_VET = 2004;
   static constexpr unsigned BG_POPUP_VET = 3000;
+  static constexpr unsigned NEW_BEST_VET = 3007;
   static constexpr unsigned BTN_PLAY_AGAIN = 3001;
   static constexpr unsigned CONFIG_POPUP_VET = 3002;
   static constexpr unsigned CHAR_SELECT_POPUP_VET = 3003;
@@ -60,6 +62,14 @@ class AssetsManager {
   static constexpr unsigned BTN_SELECT_CHAR_VET = 5001;
   static constexpr unsigned BTN_SELECT_PET_VET = 5002;
   static constexpr unsigned MINI_FACE_VET = 5003;
+
+  // Entries of RUN_EFFECTS_VET. The swatches are plain colour, made to be stretched over the canvas.
+  static constexpr unsigned FX_POWER_AURA = 0;
+  static constexpr unsigned FX_CRASH_FLASH = 1;
+  static constexpr unsigned FX_SKY_OFFICE = 2;
+  static constexpr unsigned FX_SKY_FOREST = 3;
+  static constexpr unsigned FX_DIM = 4;
+  static constexpr unsigned FX_SCORE_PLATE = 5;
 
   // The bitmap font's files in the assets folder; its face name comes from the descriptor.
   static constexpr const char* BIT_FONT_IMG = "fonts/bitFont.png";

@@ -28,6 +28,9 @@ Popup::Popup(std::function<void()> playCallBackFn, std::function<void()> backCal
   bestPointsLabel->name = "bestPointsLabel";
   bestPointsLabel->touchable = false;
   addChild(bestPointsLabel);
+  newBestBadge = std::make_shared<PopBadge>(MenuParts::texture(AssetsManager::NEW_BEST_VET, 0), NEW_BEST_CENTRE);
+  newBestBadge->name = "newBestBadge";
+  addChild(newBestBadge);
   MenuParts::onRelease(*btnPlay, [this] { playTouch(); });
   MenuParts::onRelease(*btnBack, [this] { backTouch(); });
 }
@@ -35,7 +38,9 @@ Popup::Popup(std::function<void()> playCallBackFn, std::function<void()> backCal
 void Popup::update() {
   currentPointsLabel->setText("0");
   // The best from before this run: the run is recorded only at the end of the show.
-  bestPointsLabel->setText(std::to_string(gd.getScore(0).score));
+  bestBefore = gd.getScore(0).score;
+  bestPointsLabel->setText(std::to_string(bestBefore));
+  newBestBadge->hide();
   timeCount = 0;
   countScorre = 0;
   x = CANVAS_WIDTH;
@@ -71,6 +76,8 @@ void Popup::record() {
   run.petId = gd.petSelected;
   run.petLvl = gd.petSelected < gd.petsData.size() ? gd.petsData[gd.petSelected].getLevel() : 0;
   run.setDate(Score::today());
+  // The best label keeps the old best; the badge beside it says this run beat it.
+  if (gd.currentPoints > bestBefore) newBestBadge->popIn();
   if (gd.setScore(run)) sounds.playSound(SoundManager::SOUND_BEST_SCORRE);
   if (gd.currentPoints > GIMLI_POINTS) gd.charsData[GameData::CHAR_GIMLI].setUnlock();
   if (gd.currentNP > ROBO_WALLET) gd.charsData[GameData::CHAR_ROBO].setUnlock();
@@ -93,4 +100,5 @@ void Popup::trace(StateSink& out) const {
   out.put("timeCount", timeCount);
   out.put("countScorre", countScorre);
   out.put("label", currentPointsLabel->text());
+  out.put("newBest", newBestBadge->visible);
 }

@@ -2,6 +2,7 @@
 #include <functional>
 #include <memory>
 
+#include "Module/PopBadge.h"
 #include "Screens/ModalPopup.h"
 #include "platform/display/Button.h"
 #include "platform/display/Canvas.h"
@@ -40,6 +41,8 @@ class Popup : public ModalPopup {
   static constexpr float BEST_BOX_WIDTH = 240;
   static constexpr float BEST_BOX_HEIGHT = 44;
   static constexpr float BEST_SIZE = 30;
+  // Stuck on over the best well's top-right corner, beside the best label.
+  static constexpr display::Point NEW_BEST_CENTRE{590, 226};
   static constexpr display::Point BACK_AT{226, 320};
   static constexpr display::Point PLAY_AT{374, 320};
 
@@ -55,6 +58,8 @@ class Popup : public ModalPopup {
   unsigned getTimeCount() const { return timeCount; }
   unsigned getCountScorre() const { return countScorre; }
   const std::string& getLabel() const { return currentPointsLabel->text(); }
+  // The "NEW BEST!" badge, shown from the record step of a run that beat the best from before it.
+  const PopBadge& getNewBestBadge() const { return *newBestBadge; }
 
  private:
   void animate();
@@ -72,6 +77,8 @@ class Popup : public ModalPopup {
   std::shared_ptr<display::Button> btnBack;
   std::shared_ptr<display::TextField> currentPointsLabel;
   std::shared_ptr<display::TextField> bestPointsLabel;
+  std::shared_ptr<PopBadge> newBestBadge;
+  unsigned bestBefore = 0;
   std::function<void()> playCallBack;
   std::function<void()> backCallback;
   display::HandlerId animateHandler = 0;

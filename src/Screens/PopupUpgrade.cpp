@@ -27,7 +27,7 @@ PopupUpgrade::PopupUpgrade(bool isChar, unsigned id, std::function<void(unsigned
   upgradeBar->y = UPGRADE_BAR_AT.y;
   addChild(upgradeBar);
   btnBack = MenuParts::button(*this, "btnBack", MenuParts::texture(AssetsManager::UPGRADE_POPUP_VET, 1), BACK_AT);
-  btnUpgrade = MenuParts::button(*this, "btnUpgrade", MenuParts::texture(AssetsManager::UPGRADE_POPUP_VET, 2), UPGRADE_AT);
+  btnUpgrade = MenuParts::button(*this, "btnUpgrade", MenuParts::texture(AssetsManager::UPGRADE_POPUP_VET, UPGRADE_FACE), UPGRADE_AT);
   myNPLabel = MenuParts::label(SLOT_CENTRE_X - SLOT_WIDTH / 2, WALLET_CENTRE_Y - SLOT_HEIGHT / 2, SLOT_WIDTH, SLOT_HEIGHT,
                                "", LABEL_SIZE);
   addChild(myNPLabel);
@@ -60,10 +60,17 @@ void PopupUpgrade::incLevel() {
   if (!typeChar && charId < data.petsData.size()) data.petsData[charId].incLevel();
 }
 
+bool PopupUpgrade::canUpgrade() const {
+  return level() < maxLevel() && GameData::getInstance().currentNP >= nextLevelNP();
+}
+
 void PopupUpgrade::showLevel() {
   upgradeBar->setFrame(level());
   myNPLabel->setText(std::to_string(GameData::getInstance().currentNP));
   nextLevelNPLabel->setText(level() < maxLevel() ? std::to_string(nextLevelNP()) : MAX_TEXT);
+  btnUpgrade->enabled = canUpgrade();
+  btnUpgrade->setFaces(MenuParts::texture(AssetsManager::UPGRADE_POPUP_VET,
+                                          btnUpgrade->enabled ? UPGRADE_FACE : UPGRADE_DISABLED_FACE));
 }
 
 void PopupUpgrade::close() {
@@ -77,7 +84,7 @@ void PopupUpgrade::close() {
 void PopupUpgrade::upgrade() {
   GameData& data = GameData::getInstance();
   const unsigned cost = nextLevelNP();
-  if (level() >= maxLevel() || data.currentNP < cost) return;
+  if (!canUpgrade()) return;
   data.currentNP -= cost;
   incLevel();
   showLevel();

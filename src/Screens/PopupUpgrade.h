@@ -17,11 +17,18 @@ class PopupUpgrade : public ModalPopup {
   static constexpr display::Point UPGRADE_BAR_AT{124, 170};
   static inline const std::string MAX_TEXT = "MAX";
   static constexpr float LABEL_SIZE = 24;
+  // Faces of UPGRADE among the popup's textures: the one that acts, and the one shown while it cannot.
+  static constexpr unsigned UPGRADE_FACE = 2;
+  static constexpr unsigned UPGRADE_DISABLED_FACE = 5;
 
   PopupUpgrade(bool typeChar, unsigned charId, std::function<void(unsigned)> closeCallback);
 
   std::string_view popupName() const override { return "PopupUpgrade"; }
   void trace(StateSink& out) const override;
+
+  // Whether UPGRADE can act now: a level left to buy and a wallet that pays for it. When it cannot, the
+  // button shows its disabled face (and still does nothing, silently).
+  bool canUpgrade() const;
 
  private:
   void close();

@@ -31,6 +31,11 @@ ScreenPlay::ScreenPlay(display::Container& root)
   st = std::make_unique<StageManager>();
   st->addCharacter(*hero, pet);
   st->initStage();
+  // Under the hero, so it glows around the sprite whether the sprite blinks or not.
+  powerAura = std::make_shared<PowerAura>();
+  st->getCharLayer()->addChildAt(powerAura, 0);
+  stageSky = std::make_shared<StageSky>(*st, gd);
+  backdrop = std::make_unique<PopupBackdrop>(sp);
 
   buildHud();
   popup = std::make_shared<Popup>([this] { reStart(); }, [this] { backToSelect(); });
@@ -45,7 +50,10 @@ ScreenPlay::ScreenPlay(display::Container& root)
   }
 }
 
-ScreenPlay::~ScreenPlay() { removeInputAndLoop(); }
+ScreenPlay::~ScreenPlay() {
+  removeInputAndLoop();
+  stageSky->dispose();
+}
 
 void ScreenPlay::buildHud() {
   btnJump = std::make_shared<display::Button>(MenuParts::texture(AssetsManager::BTN_JUMP_VET, 0),
@@ -83,28 +91,45 @@ void ScreenPlay::buildHud() {
   scoreImg->x = SCORE_AT.x;
   scoreImg->y = SCORE_AT.y;
   scoreImg->touchable = false;
+  scorePlate = std::make_shared<display::Image>(
+      MenuParts::texture(AssetsManager::RUN_EFFECTS_VET, AssetsManager::FX_SCORE_PLATE));
+  scorePlate->name = "scorePlate";
+  scorePlate->x = SCORE_PLATE_AT.x;
+  scorePlate->y = SCORE_PLATE_AT.y;
+  scorePlate->touchable = false;
 
   pointsLabel = std::make_shared<display::TextField>(POINTS_WIDTH, POINTS_HEIGHT, "0", MenuParts::BITMAP_FONT,
                                                      POINTS_SIZE, MenuParts::TEXT_WHITE);
   pointsLabel->name = "pointsLabel";
   pointsLabel->x = POINTS_AT.x;
   pointsLabel->y = POINTS_AT.y;
-  // Right-aligned, so the number sits under the caption whatever its length, and ends where the
-  // caption ends rather than at the screen's edge.
-  pointsLabel->hAlign = display::HAlign::RIGHT;
+  // Centred on the plate under the caption; a long score shrinks to fit rather than run off it.
+  pointsLabel->hAlign = display::HAlign::CENTER;
   pointsLabel->inset = POINTS_INSET;
   pointsLabel->touchable = false;
+
+  hpCrashFlash = std::make_shared<HudFlash>(
+      MenuParts::texture(AssetsManager::RUN_EFFECTS_VET, AssetsManager::FX_CRASH_FLASH));
+  hpCrashFlash->name = "hpCrashFlash";
+  hpCrashFlash->x = HP_BG_AT.x;
+  hpCrashFlash->y = HP_BG_AT.y;
+
+  controlFade = std::make_unique<ControlFade>(
+      std::initializer_list<std::shared_ptr<display::DisplayObject>>{btnJump, btnSlice});
 }
 
 void ScreenPlay::initGame() {
   // Takes the start notice away with everything else.
   sp.removeChildren();
   startNotice.reset();
+  sp.addChild(stageSky);
   sp.addChild(st->getStageSp());
   for (const display::DisplayObjectPtr& part : std::initializer_list<display::DisplayObjectPtr>{
-           btnJump, btnSlice, quibPowerBar, hpBarBg, hpBarBar, hpBarLight, hpBarHand, scoreImg, pointsLabel}) {
+           btnJump, btnSlice, quibPowerBar, hpBarBg, hpBarBar, hpBarLight, hpBarHand, hpCrashFlash, scorePlate,
+           scoreImg, pointsLabel}) {
     sp.addChild(part);
   }
+  controlFade->restore();
   music.playMusic(MusicManager::MUSIC_STAGE_01, MUSIC_VOLUME);
   gd.currentPoints = 0;
   gd.gameSpeedMulti = 1;
@@ -163,6 +188,18 @@ void ScreenPlay::mainLoop() {
     if (!hero->onGround) calcGravity();
     updateAnimations();
   }
+  updateEffects();
+}
+
+void ScreenPlay::updateEffects() {
+  powerAura->follow(*hero);
+  hpCrashFlash->step();
+  controlFade->step();
+}
+
+void ScreenPlay::playedByKeyOrPad() {
+  // Touch screens have no keys to play by: there the buttons are the only controls.
+  if (!gd.isMobile()) controlFade->fadeOut();
 }
 
 void ScreenPlay::checkElapsed() {
@@ -242,6 +279,7 @@ void ScreenPlay::collideObstacle(ItemObject& obstacle, display::Point cellAt) {
     hero->currentHP -= RunRules::CRASH_DAMAGE;
     hero->invicibleCount = RunRules::CRASH_INVINCIBLE;
     hero->playSound(CharObject::SOUND_CRASHED);
+    hpCrashFlash->start();
   }
   const bool petWaiting = pet->currentAction == PetObject::ACTION_WAIT;
   const bool changesStage = obstacle.getType() == ItemObject::TYPE_CHANGE_STAGE;
@@ -365,11 +403,15 @@ void ScreenPlay::endSlide() {
 }
 
 void ScreenPlay::jumpTouch(const display::TouchEvent& event) {
-  if (event.phase == display::TouchPhase::BEGAN) jump();
+  if (event.phase == display::TouchPhase::BEGAN) {
+    controlFade->restore();
+    jump();
+  }
 }
 
 void ScreenPlay::slideTouch(const display::TouchEvent& event) {
   if (event.phase == display::TouchPhase::BEGAN) {
+    controlFade->restore();
     btnSlidePressed = true;
     startSlide();
   } else {
@@ -383,10 +425,12 @@ void ScreenPlay::onKeyPressedDown(display::KeyEvent& event) {
   switch (event.key) {
     case display::Key::UP:
     case display::Key::SPACE:
+      playedByKeyOrPad();
       jump();
       break;
     case display::Key::DOWN:
     case display::Key::CONTROL:
+      playedByKeyOrPad();
       btnSlidePressed = true;
       startSlide();
       break;
@@ -418,6 +462,8 @@ void ScreenPlay::reStart() {
   // Invincibility, power mode, speed, ground and double jump carry over, as do the wallet and the pet.
   pet->reset();
   st->initStage();
+  // A new run: the buttons are back until the player presses a key again.
+  controlFade->restore();
   addMainLoop();
   music.playMusic(MusicManager::MUSIC_STAGE_01, MUSIC_VOLUME);
 }
@@ -425,6 +471,7 @@ void ScreenPlay::reStart() {
 void ScreenPlay::backToSelect() {
   st->dispose();
   removeInputAndLoop();
+  backdrop.reset();
   gameStarted = false;
   // Disposes the whole display of this screen and builds the hub; this screen goes once the touch
   // that asked for it has been handled.
@@ -440,4 +487,13 @@ void ScreenPlay::trace(StateSink& line) const {
   line.putObject("pet", [this](StateSink& state) { pet->trace(state); });
   line.putObject("stage", [this](StateSink& state) { st->trace(state); });
   if (isGameOverShown()) line.putObject("popup", [this](StateSink& state) { popup->trace(state); });
+  // What the run shows beyond its rules.
+  line.putObject("effects", [this](StateSink& state) {
+    state.put("auraVisible", powerAura->visible);
+    state.put("auraAlpha", powerAura->visible ? powerAura->alpha : 0.0f);
+    state.put("crashFlashAlpha", hpCrashFlash->visible ? hpCrashFlash->alpha : 0.0f);
+    state.put("buttonsAlpha", btnJump->alpha);
+    state.put("skyVisible", stageSky->visible);
+  });
+  if (backdrop) backdrop->trace(line);
 }

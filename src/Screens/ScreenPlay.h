@@ -4,9 +4,14 @@
 
 #include "GameMain/Screen.h"
 #include "Manager/StageManager.h"
+#include "Module/ControlFade.h"
+#include "Module/HudFlash.h"
 #include "Objects/CharObject.h"
 #include "Objects/PetObject.h"
+#include "Objects/PowerAura.h"
+#include "Objects/StageSky.h"
 #include "Screens/Popup.h"
+#include "Screens/PopupBackdrop.h"
 #include "Screens/PopupDesktopStart.h"
 #include "platform/display/Button.h"
 #include "platform/display/Canvas.h"
@@ -42,11 +47,13 @@ class ScreenPlay : public Screen {
   static constexpr display::Point HP_HAND_AT{10, 46};
   static constexpr float HP_FILL_WIDTH = 120;
   static constexpr display::Point SCORE_AT{660, 12};
-  static constexpr display::Point POINTS_AT{600, 40};
-  static constexpr float POINTS_WIDTH = 200;
+  // The points sit on a dark plate directly under the caption, as wide as it, in large figures.
+  static constexpr display::Point SCORE_PLATE_AT{660, 38};
+  static constexpr display::Point POINTS_AT{660, 40};
+  static constexpr float POINTS_WIDTH = 130;
   static constexpr float POINTS_HEIGHT = 30;
-  static constexpr float POINTS_SIZE = 18;
-  static constexpr float POINTS_INSET = 12;
+  static constexpr float POINTS_SIZE = 26;
+  static constexpr float POINTS_INSET = 10;
   static constexpr double MUSIC_VOLUME = 0.7;
   // Point items worth this much or more have a sound of their own.
   static constexpr double HIGH_POINT_ITEM = 20;
@@ -62,6 +69,9 @@ class ScreenPlay : public Screen {
   void endSlide();
   void reStart();
   void backToSelect();
+  // The player is playing by keys or a gamepad: on the desktop the touch buttons fade back out of the
+  // way of the level. The key handlers call it; so may any other input path (a gamepad's).
+  void playedByKeyOrPad();
 
   void popupNames(StateSink& names) const override;
   void trace(StateSink& line) const override;
@@ -78,6 +88,8 @@ class ScreenPlay : public Screen {
   // The run has begun (the start notice, when shown, has been continued) and the game is not paused.
   bool isPlaying() const;
   bool isGameOverShown() const { return popup->parent() != nullptr; }
+  const PowerAura& getPowerAura() const { return *powerAura; }
+  const HudFlash& getCrashFlash() const { return *hpCrashFlash; }
 
  private:
   void mainLoop();
@@ -95,6 +107,8 @@ class ScreenPlay : public Screen {
   void updateBarPowerUI();
   void updateChar();
   void updateAnimations();
+  // What the player sees of the run's state beyond the rules' own display: aura, flash, faded buttons.
+  void updateEffects();
 
   void buildHud();
   void addMainLoop();
@@ -119,7 +133,13 @@ class ScreenPlay : public Screen {
   std::shared_ptr<display::Image> hpBarLight;
   std::shared_ptr<display::Image> hpBarBar;
   std::shared_ptr<display::Image> scoreImg;
+  std::shared_ptr<display::Image> scorePlate;
   std::shared_ptr<display::TextField> pointsLabel;
+  std::shared_ptr<HudFlash> hpCrashFlash;
+  std::shared_ptr<PowerAura> powerAura;
+  std::shared_ptr<StageSky> stageSky;
+  std::unique_ptr<ControlFade> controlFade;
+  std::unique_ptr<PopupBackdrop> backdrop;
   std::shared_ptr<Popup> popup;
   std::shared_ptr<PopupDesktopStart> startNotice;
   bool btnSlidePressed = false;

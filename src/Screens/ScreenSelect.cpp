@@ -6,6 +6,7 @@
 #include "Manager/MusicManager.h"
 #include "Manager/SoundManager.h"
 #include "Module/MenuParts.h"
+#include "Screens/PopupUpgrade.h"
 #include "util/TextLength.h"
 
 namespace {
@@ -46,6 +47,7 @@ ScreenSelect::ScreenSelect(display::Container& root) : sp(root), self(std::make_
   configPopup = std::make_shared<PopupConfig>([this] { closeConfig(); });
   charPopup = std::make_shared<PopupSelectChar>(true, [this] { closeChar(); });
   petPopup = std::make_shared<PopupSelectChar>(false, [this] { closePet(); });
+  backdrop = std::make_unique<PopupBackdrop>(sp);
 
   bgImage = std::make_shared<display::Image>(MenuParts::texture(art, 0));
   bgImage->name = "bgImage";
@@ -172,6 +174,8 @@ void ScreenSelect::watchSend() {
 void ScreenSelect::playTouch() {
   SoundManager::getInstance().playSound(SoundManager::SOUND_UI_CLICK);
   MusicManager::getInstance().stopMusic();
+  // The run screen lays its own backdrop on the same root.
+  backdrop.reset();
   if (GameMain* root = GameMain::getInstance()) root->changeScreen(GameMain::SCREEN_PLAY_GAME);
 }
 
@@ -302,6 +306,13 @@ void ScreenSelect::trace(StateSink& line) const {
     }
   }
   line.putObject("select", [this](StateSink& hub) { traceHub(hub); });
+  if (backdrop) backdrop->trace(line);
+  // Whether UPGRADE can act, while an upgrade popup is open: a key of its own, beside the popup's.
+  for (const ModalPopup* popup : open) {
+    if (const auto* upgrade = dynamic_cast<const PopupUpgrade*>(popup)) {
+      line.put("btnUpgradeEnabled", upgrade->canUpgrade());
+    }
+  }
 }
 
 void ScreenSelect::traceHub(StateSink& hub) const {

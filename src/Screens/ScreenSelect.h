@@ -6,6 +6,7 @@
 #include "GameMain/Screen.h"
 #include "Module/BestScoreHolder.h"
 #include "Module/RankingHolder.h"
+#include "Screens/PopupBackdrop.h"
 #include "Screens/PopupConfig.h"
 #include "Screens/PopupMessage.h"
 #include "Screens/PopupSelectChar.h"
@@ -93,6 +94,8 @@ class ScreenSelect : public Screen {
   bool sendUnderWay = false;
   // A tap on the board is waiting for the password's read before it sends or asks for the account.
   bool accountDecisionWaiting = false;
+  // Dims the hub under whichever popup is on top.
+  std::unique_ptr<PopupBackdrop> backdrop;
   // Replies that arrive after the hub is gone find this expired.
   std::shared_ptr<ScreenSelect*> self;
 };

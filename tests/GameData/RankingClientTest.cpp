@@ -75,6 +75,21 @@ struct RankingClientFixture : ::testing::Test {
     }
     ASSERT_FALSE(data->requestInProgress) << "the request never ended";
   }
+
+  // One fetch to a canned reply (or to a port where nothing listens), until it has ended.
+  CallbackLog fetchFrom(bool serviceDown, const std::string& response, bool neverAnswer) {
+    std::unique_ptr<CannedHttpServer> server;
+    if (serviceDown) {
+      data->setRankingServer("http://127.0.0.1:1");
+    } else {
+      server = std::make_unique<CannedHttpServer>(response, neverAnswer);
+      data->setRankingServer(server->baseUrl());
+    }
+    CallbackLog log;
+    data->loadRankingData(log.callback());
+    pumpUntilIdle();
+    return log;
+  }
 };
 
 std::string httpReply(const std::string& status, const std::string& body) {
@@ -168,21 +183,37 @@ TEST_F(RankingClientFixture, FailedFetchesEndTheRequestWithAMessageAndKeepTheRow
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    std::unique_ptr<CannedHttpServer> server;
-    if (std::string(c.name) == "service down") {
-      data->setRankingServer("http://127.0.0.1:1");
-    } else {
-      server = std::make_unique<CannedHttpServer>(c.response, c.neverAnswer);
-      data->setRankingServer(server->baseUrl());
-    }
-    CallbackLog log;
-    data->loadRankingData(log.callback());
-    pumpUntilIdle();
+    CallbackLog log = fetchFrom(std::string(c.name) == "service down", c.response, c.neverAnswer);
     EXPECT_EQ(log.calls, 1);
     EXPECT_FALSE(log.success);
     EXPECT_EQ(log.message.rfind("There was a problem to retrieve ranking data:", 0), 0u) << log.message;
     ASSERT_EQ(data->ranking.size(), 1u);
     EXPECT_EQ(data->ranking[0].getNick(), "kept");
+  }
+}
+
+TEST_F(RankingClientFixture, AFailedFetchNamesItsReasonPlainlyNotInTheNetworkLibrarysWords) {
+  struct Case {
+    const char* name;
+    std::string response;
+    bool neverAnswer;
+    std::string reason;
+  } cases[] = {
+      {"service down", "", false, "cannot reach the leaderboard"},
+      {"slower than the time-out", "", true, "no answer in time"},
+      {"HTTP 503", httpReply("503 Service Unavailable", "success=true"), false,
+       "the leaderboard answered with an error (HTTP 503)"},
+      {"garbage", httpReply("200 OK", "success=%zz%%&&"), false, "an answer the game cannot read"},
+      {"oversized", httpReply("200 OK", "success=true&nick=" + std::string(70 * 1024, 'a')), false,
+       "an answer the game cannot read"},
+      {"not HTTP at all", "SSH-2.0-nothing-like-http\r\n", false, "an answer the game cannot read"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CallbackLog log = fetchFrom(std::string(c.name) == "service down", c.response, c.neverAnswer);
+    ASSERT_EQ(log.calls, 1);
+    EXPECT_FALSE(log.success);
+    EXPECT_EQ(log.message, "There was a problem to retrieve ranking data: " + c.reason);
   }
 }
 

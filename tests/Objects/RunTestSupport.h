@@ -32,6 +32,7 @@ inline void ensureRunAssets() {
       {AssetsManager::LOAD_CHAR_GIMLI, AssetsManager::SPRITE_GIMLI_VET},
       {AssetsManager::LOAD_PET_SABER, AssetsManager::PET_LIGHT_SABER_VET},
       {AssetsManager::LOAD_STAGE_GAME, AssetsManager::STAGE_OFFICE},
+      {AssetsManager::LOAD_STAGE_SELECT, AssetsManager::UPGRADE_POPUP_VET},
   };
   static std::map<unsigned, display::TextureVectorPtr> built;
   platform::Platform& platform = platform::Platform::get();

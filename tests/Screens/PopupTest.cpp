@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -105,6 +106,60 @@ TEST_F(PopupTest, TheBestLabelShowsTheBestFromBeforeTheRunEvenWhenTheRunBeatsIt)
   EXPECT_EQ(popup->getTimeCount(), 91u);
   EXPECT_EQ(gd.getScore(2).score, 0u);
 }
+
+struct NewBest {
+  const char* name;
+  std::vector<unsigned> table;
+  unsigned points;
+  bool badge;
+};
+
+class PopupNewBestTest : public PopupTest, public ::testing::WithParamInterface<NewBest> {};
+
+TEST_P(PopupNewBestTest, TheBadgePopsInBesideTheOldBestAtTheRecordStepOnlyWhenTheRunBeatIt) {
+  const NewBest& c = GetParam();
+  for (unsigned score : c.table) {
+    Score entry;
+    entry.score = score;
+    gd.setScore(entry);
+  }
+  const std::string oldBest = std::to_string(gd.getScore(0).score);
+  auto popup = shownFor(c.points, 90);
+  const PopBadge& badge = popup->getNewBestBadge();
+  EXPECT_FALSE(badge.visible) << "nothing before the record step";
+  run(1);
+  ASSERT_EQ(badge.visible, c.badge);
+  auto* label = dynamic_cast<display::TextField*>(stage->findNamed("bestPointsLabel", display::Stage::TOPMOST));
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->text(), oldBest) << "the label keeps the best from before the run";
+  if (!c.badge) return;
+  // It pops: small first, past its size, then settled, to the right of the best label.
+  EXPECT_LT(badge.scaleX, 1);
+  float largest = 0;
+  for (int n = 0; n < 10; ++n) {
+    run(1);
+    largest = std::max(largest, badge.scaleX);
+  }
+  EXPECT_GT(largest, 1);
+  EXPECT_TRUE(badge.isSettled());
+  EXPECT_FLOAT_EQ(badge.scaleX, 1);
+  EXPECT_GT(badge.x, label->x + label->width() / 2);
+  EXPECT_EQ(stage->findNamed("newBestBadge", display::Stage::TOPMOST), &badge);
+  // The next game over starts without it.
+  popup->update();
+  EXPECT_FALSE(badge.visible);
+}
+
+const NewBest NEW_BESTS[] = {
+    {"firstRunWithPoints", {}, 505, true},
+    {"beatsTheBest", {300}, 301, true},
+    {"equalsTheBest", {300}, 300, false},
+    {"secondPlaceOnly", {900, 100}, 500, false},
+    {"noPoints", {}, 0, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Runs, PopupNewBestTest, ::testing::ValuesIn(NEW_BESTS),
+                         [](const ::testing::TestParamInfo<NewBest>& info) { return std::string(info.param.name); });
 
 TEST_F(PopupTest, ARunOfNoPointsIsNotRecordedAndPlaysNoBestScoreSound) {
   shownFor(0, 91);

@@ -42,6 +42,8 @@ BUTTON_COLOURS = {
     "blue": ("#79ccff", "#3f93f0", "#2456b0", "#4ba6f5", "#2f76d6"),
     "red": ("#ff8a84", pal.UI_BAD, "#a8263a", "#f26464", "#cc3a48"),
     "purple": ("#9c88e6", pal.UI_PANEL_LIGHT, pal.UI_PANEL, "#7d6bc8", "#4a3c80"),
+    # the face of a control that cannot act now
+    "grey": ("#cfcad9", "#a9a3b8", "#6f6984", "#bdb7c9", "#958fa6"),
 }
 
 

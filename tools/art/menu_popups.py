@@ -75,7 +75,8 @@ def faint_stars(spots, colour="#ffffff", alpha=0.07):
 
 def config_background(doc):
     x, y, w, h = CONFIG_PANEL
-    out = [k.dim(), k.panel(doc, x, y, w, h)]
+    # no dim of its own: the game lays one backdrop under whichever popup is on top
+    out = [k.panel(doc, x, y, w, h)]
     out.append(faint_stars([(214, 300, 30), (590, 296, 26), (250, 440, 18), (560, 90, 20)]))
     for label, row_y, icon in CONFIG_ROWS:
         strip_y = row_y - 8
@@ -131,7 +132,7 @@ def build_config():
 
 def picker_background(doc):
     x, y, w, h = PICKER_PANEL
-    out = [k.dim(), k.panel(doc, x, y, w, h)]
+    out = [k.panel(doc, x, y, w, h)]
     out.append(k.rrect(x + 10, 88, w - 20, 372, 20, k.PANEL_DEEP, sw=0, fill_opacity=0.45))
     out.append(faint_stars([(110, 160, 40), (300, 300, 30), (470, 180, 36), (640, 330, 44), (720, 150, 24),
                             (220, 420, 22), (560, 420, 26), (380, 120, 18)], alpha=0.08))
@@ -229,6 +230,10 @@ def build_upgrade():
                                               icon=lambda cx, cy, s: k.icon_coin(cx, cy, s), icon_size=28))
     doc.frame(*MESSAGE, message_background(doc))
     doc.frame(*OK_BUTTON, k.candy_button(doc, *OK_BUTTON, "green", "OK", size=26))
+    # 5: UPGRADE while the wallet is short of the price or the level is the highest: flat grey, no gloss
+    doc.frame(*UPGRADE_BUTTON, k.candy_button(doc, *UPGRADE_BUTTON, "grey", "UPGRADE", size=22,
+                                              icon=lambda cx, cy, s: k.icon_lock(cx, cy, s, fill="#bdb7c9"),
+                                              icon_size=26, caption_colour="#f1eff5"))
     return doc
 
 

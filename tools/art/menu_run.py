@@ -14,6 +14,7 @@ from menu_kit import DARK_TEXT, pal
 GAME_OVER_PANEL = (200, 44, 400, 392)
 SCORE_WELL = (226, 98, 348, 118)        # "SCORE" caption on top, the run's score (size 45) centred at x 400
 BEST_WELL = (226, 228, 348, 64)         # crown and "BEST" on the left, the best score (size 30) in x 350..562
+NEW_BEST = (136, 52)                    # the badge that pops in over the best well's top-right corner
 BACK_BUTTON = (136, 70)
 BACK_BUTTON_AT = (226, 320)
 PLAY_BUTTON = (200, 70)
@@ -31,7 +32,8 @@ GHOST_BODY, GHOST_SHADE, GHOST_BELLY, GHOST_LINE = "#ffe2a8", "#f5cf94", "#fff6e
 
 def game_over_background(doc):
     x, y, w, h = GAME_OVER_PANEL
-    out = [k.dim(alpha=0.45), k.panel(doc, x, y, w, h)]
+    # no dim of its own: the game lays one backdrop under whichever popup is on top
+    out = [k.panel(doc, x, y, w, h)]
     sx, sy, sw, sh = SCORE_WELL
     out.append(k.rrect(sx, sy, sw, sh, 20, doc.linear([(0, "#1f1838"), (0.25, k.PANEL_DEEP), (1, "#3a2f66")]),
                        sw=2.5))
@@ -60,6 +62,24 @@ def build_game_over():
                                            icon_size=28, lip=7))
     doc.frame(*PLAY_BUTTON, play_again_button(doc, *PLAY_BUTTON))
     return doc
+
+
+def build_new_best():
+    doc = k.Doc("MEDIA_NewBest")
+    doc.frame(*NEW_BEST, new_best_badge(doc))
+    return doc
+
+
+def new_best_badge(doc):
+    """A tilted red tag with a star, stuck on beside the best score when a run beats it."""
+    w, h = NEW_BEST
+    top, bottom, lip = k.BUTTON_COLOURS["red"][:3]
+    body = [k.rrect(6, 10, w - 12, h - 16, 14, lip),
+            k.rrect(6, 6, w - 12, h - 16, 14, doc.linear([(0, top), (1, bottom)])),
+            k.rrect(14, 10, w - 28, 8, 4, "#ffffff", sw=0, fill_opacity=0.3),
+            k.icon_star(24, 23, 22, fill=pal.UI_ACCENT),
+            k.text("NEW BEST!", 17, 40, 23, middle=True, max_width=w - 52)]
+    return f'<g transform="rotate(-7 {k.num(w / 2)} {k.num(h / 2)})">' + "".join(body) + "</g>"
 
 
 def build_play_again():

@@ -1,7 +1,7 @@
 """Menu and popup art generator. Rerun from the repo root: `/usr/bin/python3 tools/art/menus.py`.
 
 Writes into assets/art/: MEDIA_SelectCharScreen, MEDIA_ConfigPopup, MEDIA_SelectCharPop, MEDIA_UpgradePopup,
-MEDIA_DESKTOP_START, MEDIA_RankingPopup, MEDIA_PopupBg, MEDIA_BtnPlayAgain.
+MEDIA_DESKTOP_START, MEDIA_RankingPopup, MEDIA_PopupBg, MEDIA_BtnPlayAgain, MEDIA_NewBest.
   --check          only verify the files already written (frame counts, sizes, forbidden elements)
   --preview DIR    also render every frame to DIR/<symbol>-<entry>.png and a contact sheet DIR/menus.png
 """
@@ -27,11 +27,12 @@ SYMBOLS = {
     "MEDIA_SelectCharScreen": (menu_hub.build, 9),
     "MEDIA_ConfigPopup": (menu_popups.build_config, 5),
     "MEDIA_SelectCharPop": (menu_popups.build_picker, 10),
-    "MEDIA_UpgradePopup": (menu_popups.build_upgrade, 5),
+    "MEDIA_UpgradePopup": (menu_popups.build_upgrade, 6),
     "MEDIA_RankingPopup": (menu_popups.build_ranking, 5),
     "MEDIA_DESKTOP_START": (menu_run.build_start_notice, 5),
     "MEDIA_PopupBg": (menu_run.build_game_over, 3),
     "MEDIA_BtnPlayAgain": (menu_run.build_play_again, 2),
+    "MEDIA_NewBest": (menu_run.build_new_best, 1),
 }
 
 SVG_NS = "{http://www.w3.org/2000/svg}"

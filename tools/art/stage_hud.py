@@ -7,7 +7,10 @@ Built by stages.py. Places the game puts these at (so the sizes fit together):
 - health bar: background (10, 46) and decoration (10, 46), highlight (10, 45), fill (41, 56). The fill is
   120 x 16 and is stretched to health x 120 / max health, so it is uniform along its length and full health
   shows it at its own size; the background's slot and the highlight's rim are drawn around that rectangle;
-- score caption at (660, 12), 130 x 28: the points label sits under it at (600, 40).
+- score caption at (660, 12), 130 x 28: the points label sits on a dark plate directly under it at (660, 38);
+- the run's effects (MEDIA_RunEffects): the power-mode aura behind the hero, the crash flash laid over the
+  health bar at (10, 46), plain swatches the game stretches over the canvas (each stage's sky, shown behind a
+  stage change, and the black that dims the screen under a popup), and the plate under the points.
 """
 
 import math
@@ -243,5 +246,60 @@ def office_tower(doc, x, base):
     return "".join(out)
 
 
+AURA = (180, 180)
+SWATCH = (8, 8)
+SCORE_PLATE = (130, 34)
+
+
+def power_aura(doc):
+    """A warm halo the hero runs inside while power mode lasts: soft glow, a bright rim, a few sparkles."""
+    w, h = AURA
+    cx, cy = w / 2, h / 2
+    glow = doc.radial([(0, "#fff6c0", 0.0), (0.45, "#ffe680", 0.35), (0.72, pal.UI_ACCENT, 0.55),
+                       (0.86, "#ffb02e", 0.3), (1, "#ff9326", 0.0)])
+    out = [circle(cx, cy, w / 2 - 1, glow, None, 0),
+           circle(cx, cy, w / 2 - 24, "none", "#fff3a8", 3, opacity=0.7),
+           circle(cx, cy, w / 2 - 17, "none", "#ffffff", 1.5, opacity=0.45)]
+    for angle, reach, size in ((-60, 0.40, 9), (20, 0.42, 7), (110, 0.40, 8), (200, 0.41, 6), (290, 0.39, 7)):
+        a = math.radians(angle)
+        out.append(sparkle(cx + math.cos(a) * w * reach, cy + math.sin(a) * h * reach, size, "#fffbe0", 0.95))
+    return "".join(out)
+
+
+def crash_flash(doc):
+    """Red light over the whole health bar, the badge included, for the frames after a crash."""
+    fx, fy = FILL_AT
+    fw, fh = HP_FILL
+    out = [rect(20, 1, 140, 34, "#ff3b4a", None, 0, r=15, opacity=0.55),
+           circle(18, 18, 17.5, "#ff3b4a", None, 0, opacity=0.55),
+           rect(fx - 2, fy - 2, fw + 4, fh + 4, "#ffd0d4", None, 0, r=7, opacity=0.6),
+           rect(22, 3, 136, 30, "none", "#ffffff", 2.5, r=13, opacity=0.8)]
+    return "".join(out)
+
+
+def swatch(colour):
+    w, h = SWATCH
+    return rect(0, 0, w, h, colour, None, 0)
+
+
+def score_plate(doc):
+    """The dark plate under the score caption that keeps the points readable on every stage."""
+    w, h = SCORE_PLATE
+    face = doc.linear([(0, "#1d1733"), (1, pal.UI_PANEL)])
+    return (rect(5, 0, w - 10, h - 2, face, OUTLINE, 3, r=12, opacity=0.9)
+            + rect(12, 3, w - 24, 3, "#ffffff", None, 0, r=1.5, opacity=0.15))
+
+
+def effects():
+    doc = Doc("MEDIA_RunEffects")
+    doc.frame(*AURA, power_aura(doc))
+    doc.frame(*HP_BG, crash_flash(doc))
+    doc.frame(*SWATCH, swatch(pal.OFFICE_WINDOW))   # the office's sky, seen through its windows
+    doc.frame(*SWATCH, swatch(pal.FOREST_SKY))
+    doc.frame(*SWATCH, swatch("#000000"))
+    doc.frame(*SCORE_PLATE, score_plate(doc))
+    return doc
+
+
 def build():
-    return buttons() + [power_bar(), hp_bar(), score_caption(), start_image()]
+    return buttons() + [power_bar(), hp_bar(), score_caption(), start_image(), effects()]

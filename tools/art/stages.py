@@ -33,6 +33,7 @@ FRAME_COUNTS = {
     "MEDIA_HpBar": 4,
     "MEDIA_UI_DATA": 1,
     "MEDIA_BgStart": 1,
+    "MEDIA_RunEffects": 6,
 }
 
 BUILDERS = [stage_office.build, stage_forest.build, stage_items.build, stage_hud.build]

@@ -5,12 +5,22 @@
 
 namespace platform {
 
+// Why a started request brought no usable reply, in the few kinds a player can be told apart.
+enum class HttpFailure {
+  NONE,          // delivered
+  UNREACHABLE,   // no connection to the service (refused, no route, name unknown, certificate refused)
+  TIMED_OUT,     // connected or not, no complete answer within the time limits
+  ERROR_STATUS,  // the service answered with a status outside 2xx
+  UNREADABLE,    // an answer came that is not one the game can read (too long, malformed)
+};
+
 // What became of a request that was started.
 struct HttpReply {
   bool delivered = false;  // a complete HTTP reply with status 2xx arrived within the limits
   long status = 0;         // HTTP status, 0 when none arrived
   std::string body;
-  std::string error;       // why the request failed, when it did
+  std::string error;       // the library's own account of the failure, for debug lines only
+  HttpFailure failure = HttpFailure::NONE;
 };
 
 // Form-encoded HTTP POST on a worker thread. Replies are handed back to the frame thread: the

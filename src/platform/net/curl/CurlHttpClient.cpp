@@ -32,6 +32,22 @@ int progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return transfer->abort->load() ? 1 : 0;
 }
 
+HttpFailure failureOf(CURLcode result) {
+  switch (result) {
+    case CURLE_OPERATION_TIMEDOUT:
+      return HttpFailure::TIMED_OUT;
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_UNSUPPORTED_PROTOCOL:  // what curl reports for an answer that is not HTTP
+    case CURLE_BAD_CONTENT_ENCODING:
+    case CURLE_WRITE_ERROR:
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM:
+      return HttpFailure::UNREADABLE;
+    default:
+      return HttpFailure::UNREACHABLE;
+  }
+}
+
 bool anyInterfaceUp() {
   ifaddrs* list = nullptr;
   if (getifaddrs(&list) != 0) return false;
@@ -96,6 +112,7 @@ void CurlHttpClient::perform(const std::string& url, const std::string& body, Co
   CURL* curl = curl_easy_init();
   if (!curl) {
     reply.error = "cannot create a network request";
+    reply.failure = HttpFailure::UNREACHABLE;
   } else {
     char errorText[CURL_ERROR_SIZE] = {0};
     curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded");
@@ -124,10 +141,13 @@ void CurlHttpClient::perform(const std::string& url, const std::string& body, Co
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status);
     if (transfer.tooLong) {
       reply.error = "the reply is longer than " + std::to_string(MAX_REPLY_BYTES) + " bytes";
+      reply.failure = HttpFailure::UNREADABLE;
     } else if (result != CURLE_OK) {
       reply.error = errorText[0] ? errorText : curl_easy_strerror(result);
+      reply.failure = failureOf(result);
     } else if (reply.status < 200 || reply.status > 299) {
       reply.error = "the service answered HTTP " + std::to_string(reply.status);
+      reply.failure = HttpFailure::ERROR_STATUS;
     } else {
       reply.delivered = true;
       reply.body = std::move(transfer.body);
