@@ -2,6 +2,7 @@
 
 #include "GameData/GameData.h"
 #include "Manager/MusicManager.h"
+#include "Module/MenuFocus.h"
 #include "platform/Platform.h"
 
 Main* Main::instance = nullptr;
@@ -9,6 +10,7 @@ Main* Main::instance = nullptr;
 Main::Main() { name = "Main"; }
 
 Main::~Main() {
+  menuFocus.reset();
   if (instance == this) instance = nullptr;
 }
 
@@ -34,16 +36,37 @@ void Main::setUp(display::Stage& stage, display::TexturePtr startImage) {
 
   gameMain = std::make_shared<GameMain>();
   stage.addScene(gameMain);
+  // Above every screen and popup, below the text-input overlay.
+  menuFocus = std::make_unique<MenuFocus>(stage, *gameMain);
   gameMain->start();
   Start->visible = false;
 }
 
-void Main::onDeactivate() {
+void Main::pause() {
   MusicManager::getInstance().pause();
   pauseGame = true;
 }
 
-void Main::onActivate() {
+void Main::resume() {
   MusicManager::getInstance().resume();
   pauseGame = false;
 }
+
+void Main::onDeactivate() {
+  pause();
+  if (Screen* screen = gameMain ? gameMain->currentScreen() : nullptr) screen->focusLost();
+}
+
+void Main::onActivate() {
+  Screen* screen = gameMain ? gameMain->currentScreen() : nullptr;
+  // A run paused behind its layer waits for the player's press, not for the window.
+  if (screen && screen->holdsPauseOnActivate()) return;
+  resume();
+  if (screen) screen->resumedOnActivate();
+}
+
+void Main::onControllerLost() {
+  if (Screen* screen = gameMain ? gameMain->currentScreen() : nullptr) screen->controllerLost();
+}
+
+const display::DisplayObject* Main::focusedControl() const { return menuFocus ? menuFocus->focusedControl() : nullptr; }

@@ -7,6 +7,7 @@
 #include "platform/display/Stage.h"
 
 class GameData;
+class MenuFocus;
 
 // The entry object: sets up display and input, follows the app's lifecycle, shows the start image while
 // the game root builds its textures.
@@ -23,10 +24,17 @@ class Main : public display::Container {
   void setUp(display::Stage& stage, display::TexturePtr startImage);
   void onActivate();
   void onDeactivate();
+  void onControllerLost();
+  // What deactivation and activation do to the music and the flag, also for a pause on purpose.
+  void pause();
+  void resume();
 
   GameMain* root() const { return gameMain.get(); }
+  // The control a controller's focus is on while it is shown, for the trace.
+  const display::DisplayObject* focusedControl() const;
 
  private:
   GameData* data = nullptr;
   std::shared_ptr<GameMain> gameMain;
+  std::unique_ptr<MenuFocus> menuFocus;
 };

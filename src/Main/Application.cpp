@@ -169,7 +169,9 @@ int Application::run() {
   if (loadedScript) {
     automation::ScriptReplayer::Input input{
         [this](const platform::InputEvent& event) { deliver(event); },
-        [this](display::TouchPhase phase, float x, float y) { touchAtStage(phase, x, y); },
+        [this](display::TouchPhase phase, float x, float y, display::PointerId pointer) {
+          touchAtStage(phase, x, y, pointer);
+        },
         [this] { settleScreens(); }};
     script = std::make_unique<automation::ScriptReplayer>(std::move(*loadedScript), *stage, *textEntry, std::move(input));
     loadedScript.reset();
@@ -245,13 +247,22 @@ void Application::runFrame(std::uint64_t frame) {
   stage->dispatchEnterFrame();
   settleScreens();
   followTextFocus();
+  followScreenSaver();
   writeTrace(frame);
   render(frame);
 }
 
-void Application::touchAtStage(display::TouchPhase phase, float x, float y) {
+void Application::touchAtStage(display::TouchPhase phase, float x, float y, display::PointerId pointer) {
   if (phase == display::TouchPhase::BEGAN) textEntry->touchBegan({x, y});
-  stage->dispatchTouch(phase, x, y);
+  stage->dispatchTouch(phase, x, y, pointer);
+}
+
+void Application::followScreenSaver() {
+  // Phones keep the screen awake all the time; the desktop only while a run is played.
+  if (GameData::getInstance().isMobile()) return;
+  GameMain* root = entry->root();
+  Screen* screen = root ? root->currentScreen() : nullptr;
+  runtime->inhibitScreenSaver(screen && screen->keepsDisplayAwake());
 }
 
 void Application::followTextFocus() {
@@ -266,10 +277,10 @@ void Application::deliver(const platform::InputEvent& event) {
   using T = platform::InputEvent::Type;
   switch (event.type) {
     case T::TOUCH_BEGIN:
-      touchAtStage(display::TouchPhase::BEGAN, event.x, event.y);
+      touchAtStage(display::TouchPhase::BEGAN, event.x, event.y, event.pointer);
       break;
     case T::TOUCH_END:
-      touchAtStage(display::TouchPhase::ENDED, event.x, event.y);
+      touchAtStage(display::TouchPhase::ENDED, event.x, event.y, event.pointer);
       break;
     case T::POINTER_MOVE:
       runtime->setHandCursor(stage->isTouchableAt(event.x, event.y));
@@ -277,9 +288,13 @@ void Application::deliver(const platform::InputEvent& event) {
     case T::KEY_DOWN:
     case T::KEY_UP: {
       display::KeyEvent key{event.key, event.type == T::KEY_DOWN};
+      key.repeat = event.repeat;
       stage->dispatchKey(key);
       break;
     }
+    case T::CONTROLLER_LOST:
+      entry->onControllerLost();
+      break;
     case T::DEACTIVATE:
       entry->onDeactivate();
       break;
@@ -328,7 +343,8 @@ void Application::deliverEditKey(const platform::InputEvent& event) {
 void Application::writeTrace(std::uint64_t frame) {
   // Taken every frame, traced or not, so the list never holds more than one frame's effects.
   std::vector<unsigned> sounds = SoundManager::getInstance().takeStartedSounds();
-  traceWriter.write(frame, entry->root(), sounds);
+  const display::DisplayObject* focused = entry->focusedControl();
+  traceWriter.write(frame, entry->root(), sounds, focused ? focused->name : std::string());
 }
 
 void Application::render(std::uint64_t frame) {

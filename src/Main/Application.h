@@ -44,8 +44,9 @@ class Application {
   void writeTrace(std::uint64_t frame);
   void settleScreens();
   void render(std::uint64_t frame);
-  void touchAtStage(display::TouchPhase phase, float x, float y);
+  void touchAtStage(display::TouchPhase phase, float x, float y, display::PointerId pointer);
   void followTextFocus();
+  void followScreenSaver();
   void writeRunCost() const;
 
   automation::CommandLine options;

@@ -20,3 +20,9 @@ std::vector<const ModalPopup*> ModalPopup::openUnder(const display::Container& r
   for (const auto& child : root.getChildren()) collect(*child, found);
   return found;
 }
+
+ModalPopup* ModalPopup::topmostUnder(display::Container& root) {
+  std::vector<const ModalPopup*> open = openUnder(root);
+  // The tree is the caller's and not const: the const view was only for the walk.
+  return open.empty() ? nullptr : const_cast<ModalPopup*>(open.back());
+}

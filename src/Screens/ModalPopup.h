@@ -16,6 +16,15 @@ class ModalPopup : public display::Container {
 
   display::DisplayObject* hitTest(display::Point inParent) override;
 
+  // The control that closes or cancels the popup (a controller's B and the Escape key press it), or
+  // nothing where the popup has none.
+  virtual display::DisplayObject* closeControl() { return nullptr; }
+  // The control a controller's focus starts on; nothing for the first one in draw order that is not
+  // the close control.
+  virtual display::DisplayObject* defaultFocus() { return nullptr; }
+
   // The popups in the tree under root, bottom to top.
   static std::vector<const ModalPopup*> openUnder(const display::Container& root);
+  // The one drawn last, or nothing.
+  static ModalPopup* topmostUnder(display::Container& root);
 };

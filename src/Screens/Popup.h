@@ -50,6 +50,7 @@ class Popup : public ModalPopup {
   Popup(std::function<void()> playCallBack, std::function<void()> backCallback);
 
   std::string_view popupName() const override { return "Popup"; }
+  display::DisplayObject* defaultFocus() override { return btnPlay.get(); }
   void trace(StateSink& out) const override;
 
   // Starts the show of the run just ended, from its first frame.

@@ -24,6 +24,7 @@ class PopupConfig : public FadingPopup {
   explicit PopupConfig(std::function<void()> closeCallback = {});
 
   std::string_view popupName() const override { return "PopupConfig"; }
+  display::DisplayObject* closeControl() override { return btnClose.get(); }
   void trace(StateSink& out) const override;
 
   void init();

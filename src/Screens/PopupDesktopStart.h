@@ -23,6 +23,7 @@ class PopupDesktopStart : public ModalPopup {
   explicit PopupDesktopStart(std::function<void()> callback);
 
   std::string_view popupName() const override { return "PopupDesktopStart"; }
+  display::DisplayObject* defaultFocus() override { return btnContinue.get(); }
 
   bool isTicked() const { return checkBox->currentFrame() == TICKED; }
 

@@ -20,6 +20,7 @@ class PopupMessage : public ModalPopup {
   PopupMessage(std::string message, std::function<void()> callBack);
 
   std::string_view popupName() const override { return "PopupMessage"; }
+  display::DisplayObject* closeControl() override { return btnOk.get(); }
   const std::string& getText() const { return text->text(); }
 
  private:

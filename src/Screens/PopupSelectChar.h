@@ -23,6 +23,7 @@ class PopupSelectChar : public FadingPopup {
   explicit PopupSelectChar(bool typeChar = true, std::function<void()> closeCallback = {});
 
   std::string_view popupName() const override { return "PopupSelectChar"; }
+  display::DisplayObject* closeControl() override { return btnClose.get(); }
   void trace(StateSink& out) const override;
 
   void init();

@@ -43,6 +43,7 @@ class PopupSendRanking : public ModalPopup {
   ~PopupSendRanking() override;
 
   std::string_view popupName() const override { return "PopupSendRanking"; }
+  display::DisplayObject* closeControl() override { return btnCancel.get(); }
   void dispose() override;
 
   // The whole text is an address of the accepted form (letters and digits of ASCII only).

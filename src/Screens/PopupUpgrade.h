@@ -24,6 +24,7 @@ class PopupUpgrade : public ModalPopup {
   PopupUpgrade(bool typeChar, unsigned charId, std::function<void(unsigned)> closeCallback);
 
   std::string_view popupName() const override { return "PopupUpgrade"; }
+  display::DisplayObject* closeControl() override { return btnBack.get(); }
   void trace(StateSink& out) const override;
 
   // Whether UPGRADE can act now: a level left to buy and a wallet that pays for it. When it cannot, the

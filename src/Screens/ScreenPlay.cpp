@@ -40,6 +40,7 @@ ScreenPlay::ScreenPlay(display::Container& root)
   buildHud();
   popup = std::make_shared<Popup>([this] { reStart(); }, [this] { backToSelect(); });
   popup->y = (CANVAS_HEIGHT - popup->height()) / 2;
+  pauseLayer = std::make_shared<PauseLayer>([this] { goOnFromPause(); });
 
   if (gd.showDesktopStart) {
     // Nothing else is on the screen and no music plays until the player continues.
@@ -150,6 +151,8 @@ void ScreenPlay::initGame() {
   }
   addMainLoop();
   gameStarted = true;
+  // A run that begins while the window is away starts behind the layer rather than frozen unseen.
+  if (main && main->pauseGame) showPause();
 }
 
 void ScreenPlay::addMainLoop() {
@@ -421,18 +424,36 @@ void ScreenPlay::slideTouch(const display::TouchEvent& event) {
 }
 
 void ScreenPlay::onKeyPressedDown(display::KeyEvent& event) {
+  if (isPauseShown()) {
+    // The press that takes the layer away does nothing else; a held key's repeats are no press.
+    if (!event.repeat) goOnFromPause();
+    event.consumed = true;
+    return;
+  }
   // Repeats of a held key arrive as more presses, and each one counts.
   switch (event.key) {
     case display::Key::UP:
     case display::Key::SPACE:
+    case display::Key::PAD_A:
+    case display::Key::PAD_UP:
       playedByKeyOrPad();
       jump();
       break;
     case display::Key::DOWN:
     case display::Key::CONTROL:
+    case display::Key::PAD_B:
+    case display::Key::PAD_DOWN:
       playedByKeyOrPad();
       btnSlidePressed = true;
       startSlide();
+      break;
+    case display::Key::ESCAPE:
+    case display::Key::P:
+    case display::Key::PAD_START:
+      if (!event.repeat && isRunUnderWay()) {
+        showPause();
+        event.consumed = true;
+      }
       break;
     default:
       break;
@@ -440,11 +461,59 @@ void ScreenPlay::onKeyPressedDown(display::KeyEvent& event) {
 }
 
 void ScreenPlay::onKeyPressedUp(display::KeyEvent& event) {
-  if (event.key == display::Key::DOWN || event.key == display::Key::CONTROL) {
-    btnSlidePressed = false;
-    endSlide();
+  // Releases reach the run also while it is paused, so nothing stays held that the player let go.
+  switch (event.key) {
+    case display::Key::DOWN:
+    case display::Key::CONTROL:
+    case display::Key::PAD_B:
+    case display::Key::PAD_DOWN:
+      btnSlidePressed = false;
+      endSlide();
+      break;
+    default:
+      break;
   }
 }
+
+bool ScreenPlay::isRunUnderWay() const {
+  return gameStarted && hero->alive && !isGameOverShown() && !startNotice;
+}
+
+void ScreenPlay::showPause() {
+  if (!isPauseShown()) {
+    // Above the run; a popup opened later would come above it.
+    sp.addChild(pauseLayer);
+  }
+  if (main && !main->pauseGame) main->pause();
+}
+
+void ScreenPlay::goOnFromPause() {
+  sp.removeChild(pauseLayer.get());
+  if (main) main->resume();
+}
+
+void ScreenPlay::focusLost() {
+  if (isRunUnderWay()) showPause();
+}
+
+bool ScreenPlay::holdsPauseOnActivate() const {
+  // On a phone the run goes on when the app comes back, as it always has; on the desktop a window
+  // that gets the focus back does not throw the player into the run.
+  return isPauseShown() && !gd.isMobile();
+}
+
+void ScreenPlay::resumedOnActivate() { sp.removeChild(pauseLayer.get()); }
+
+void ScreenPlay::controllerLost() {
+  if (isRunUnderWay()) showPause();
+}
+
+display::Container* ScreenPlay::focusScope() {
+  // The start notice and the game-over popup are menus; the run itself takes the buttons.
+  return ModalPopup::topmostUnder(sp);
+}
+
+bool ScreenPlay::keepsDisplayAwake() const { return isRunUnderWay() && !(main && main->pauseGame); }
 
 void ScreenPlay::reStart() {
   sp.removeChild(popup.get());
@@ -483,6 +552,7 @@ void ScreenPlay::popupNames(StateSink& names) const {
 }
 
 void ScreenPlay::trace(StateSink& line) const {
+  line.put("paused", isPauseShown());
   line.putObject("hero", [this](StateSink& state) { hero->trace(state); });
   line.putObject("pet", [this](StateSink& state) { pet->trace(state); });
   line.putObject("stage", [this](StateSink& state) { st->trace(state); });

@@ -10,6 +10,7 @@
 #include "Objects/PetObject.h"
 #include "Objects/PowerAura.h"
 #include "Objects/StageSky.h"
+#include "Screens/PauseLayer.h"
 #include "Screens/Popup.h"
 #include "Screens/PopupBackdrop.h"
 #include "Screens/PopupDesktopStart.h"
@@ -31,9 +32,10 @@ class SoundManager;
 
 // The run screen. It builds the hero, the pet, the scrolling stage and the heads-up display under the
 // root, and plays the run with one step per frame: time, pause, game over, gravity, scroll,
-// collisions, display, health and counters, animations. Touches on its two buttons and the keys
-// Up/Space and Down/Control make the hero jump and slide. At game over the popup records the run and
-// offers a new run on the same screen or the way back to the hub.
+// collisions, display, health and counters, animations. Touches on its two buttons, the keys
+// Up/Space and Down/Control and a controller's A/up and B/down make the hero jump and slide; Escape,
+// P and Start pause the run behind a layer that the next press takes away. At game over the popup
+// records the run and offers a new run on the same screen or the way back to the hub.
 class ScreenPlay : public Screen {
  public:
   // The heads-up display's layout; the run's own tuning is RunRules'.
@@ -75,6 +77,15 @@ class ScreenPlay : public Screen {
 
   void popupNames(StateSink& names) const override;
   void trace(StateSink& line) const override;
+  void focusLost() override;
+  bool holdsPauseOnActivate() const override;
+  void resumedOnActivate() override;
+  void controllerLost() override;
+  display::Container* focusScope() override;
+  bool keepsDisplayAwake() const override;
+
+  // The run is shown paused, behind the pause layer.
+  bool isPauseShown() const { return pauseLayer->parent() != nullptr; }
 
   // What the built-in player and the tests look at.
   const CharObject& getChar() const { return *hero; }
@@ -117,6 +128,10 @@ class ScreenPlay : public Screen {
   void onKeyPressedUp(display::KeyEvent& event);
   void jumpTouch(const display::TouchEvent& event);
   void slideTouch(const display::TouchEvent& event);
+  // The run is being played: begun, the hero alive, no popup over it.
+  bool isRunUnderWay() const;
+  void showPause();
+  void goOnFromPause();
 
   GameMain* gm;
   GameData& gd;
@@ -142,6 +157,7 @@ class ScreenPlay : public Screen {
   std::unique_ptr<PopupBackdrop> backdrop;
   std::shared_ptr<Popup> popup;
   std::shared_ptr<PopupDesktopStart> startNotice;
+  std::shared_ptr<PauseLayer> pauseLayer;
   bool btnSlidePressed = false;
   std::unique_ptr<CharObject> hero;
   std::shared_ptr<PetObject> pet;

@@ -293,6 +293,11 @@ void ScreenSelect::closeMessagePopup() {
   if (messagePopup) sp.removeChild(messagePopup.get());
 }
 
+display::Container* ScreenSelect::focusScope() {
+  ModalPopup* top = ModalPopup::topmostUnder(sp);
+  return top ? static_cast<display::Container*>(top) : &sp;
+}
+
 void ScreenSelect::popupNames(StateSink& names) const {
   for (const ModalPopup* popup : ModalPopup::openUnder(sp)) names.add(popup->popupName());
 }

@@ -41,6 +41,7 @@ class ScreenSelect : public Screen {
   void popupNames(StateSink& names) const override;
   void trace(StateSink& line) const override;
   void traceHub(StateSink& hub) const;
+  display::Container* focusScope() override;
 
   void setBestScore();
   void setRanking();

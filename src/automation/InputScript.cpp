@@ -7,6 +7,9 @@
 namespace automation {
 
 namespace {
+// Script fingers stay clear of the pointers the game keeps for the mouse and for taps.
+constexpr std::uint64_t MAX_FINGER = 1000000;
+
 std::optional<display::Key> keyNamed(const std::string& name) {
   if (name == "up") return display::Key::UP;
   if (name == "space") return display::Key::SPACE;
@@ -14,6 +17,19 @@ std::optional<display::Key> keyNamed(const std::string& name) {
   if (name == "control") return display::Key::CONTROL;
   if (name == "back") return display::Key::BACK;
   if (name == "search") return display::Key::SEARCH;
+  if (name == "escape") return display::Key::ESCAPE;
+  if (name == "p") return display::Key::P;
+  return std::nullopt;
+}
+
+std::optional<display::Key> padButtonNamed(const std::string& name) {
+  if (name == "a") return display::Key::PAD_A;
+  if (name == "b") return display::Key::PAD_B;
+  if (name == "start") return display::Key::PAD_START;
+  if (name == "up") return display::Key::PAD_UP;
+  if (name == "down") return display::Key::PAD_DOWN;
+  if (name == "left") return display::Key::PAD_LEFT;
+  if (name == "right") return display::Key::PAD_RIGHT;
   return std::nullopt;
 }
 
@@ -102,12 +118,25 @@ std::optional<InputScript> InputScript::parse(const std::string& text, const std
     if (eventName == "key-down" || eventName == "key-up") {
       if (args.size() != 1) return fail(eventName + " takes one key");
       auto key = keyNamed(args[0]);
-      if (!key) return fail("unknown key '" + args[0] + "' (up, space, down, control, back, search)");
+      if (!key) return fail("unknown key '" + args[0] + "' (up, space, down, control, back, search, escape, p)");
       event.type = eventName == "key-down" ? ScriptEvent::Type::KEY_DOWN : ScriptEvent::Type::KEY_UP;
       event.key = *key;
+    } else if (eventName == "pad-down" || eventName == "pad-up") {
+      if (args.size() != 1) return fail(eventName + " takes one button");
+      auto button = padButtonNamed(args[0]);
+      if (!button) return fail("unknown controller button '" + args[0] + "' (a, b, start, up, down, left, right)");
+      event.type = eventName == "pad-down" ? ScriptEvent::Type::KEY_DOWN : ScriptEvent::Type::KEY_UP;
+      event.key = *button;
     } else if (eventName == "touch-begin" || eventName == "touch-end") {
-      if (args.size() != 2 || !parseFloat(args[0], event.x) || !parseFloat(args[1], event.y)) {
-        return fail(eventName + " takes two coordinates X Y");
+      if ((args.size() != 2 && args.size() != 3) || !parseFloat(args[0], event.x) || !parseFloat(args[1], event.y)) {
+        return fail(eventName + " takes two coordinates X Y and an optional finger ID");
+      }
+      if (args.size() == 3) {
+        std::uint64_t finger = 0;
+        if (!parseWhole(args[2], finger) || finger > MAX_FINGER) {
+          return fail("'" + args[2] + "' is not a finger ID (a whole number from 0 to " + std::to_string(MAX_FINGER) + ")");
+        }
+        event.finger = static_cast<display::PointerId>(finger);
       }
       event.type = eventName == "touch-begin" ? ScriptEvent::Type::TOUCH_BEGIN : ScriptEvent::Type::TOUCH_END;
     } else if (eventName == "tap") {

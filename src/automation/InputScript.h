@@ -12,11 +12,13 @@ namespace automation {
 
 // One event of an input script, delivered just before its frame's per-frame handlers.
 struct ScriptEvent {
+  // A controller's buttons arrive as KEY_DOWN and KEY_UP of their keys (display::isPadKey).
   enum class Type { KEY_DOWN, KEY_UP, TOUCH_BEGIN, TOUCH_END, TAP, TEXT, DEACTIVATE, ACTIVATE, QUIT };
   Type type = Type::QUIT;
   display::Key key = display::Key::OTHER;
   float x = 0;  // design units
   float y = 0;
+  display::PointerId finger = 0;  // touch-begin and touch-end
   std::string name;        // tap target
   std::size_t index = 0;   // tap: the K-th object of that name, or the topmost
   bool topmost = true;

@@ -30,9 +30,10 @@ void ScriptReplayer::deliver(const ScriptEvent& event) {
                             event.name + "' to tap");
         return;
       }
-      input.touch(display::TouchPhase::BEGAN, centre->x, centre->y);
+      // A finger of its own, so a tap never ends a touch that the script holds down.
+      input.touch(display::TouchPhase::BEGAN, centre->x, centre->y, platform::InputEvent::SYNTHETIC_POINTER);
       input.settle();
-      input.touch(display::TouchPhase::ENDED, centre->x, centre->y);
+      input.touch(display::TouchPhase::ENDED, centre->x, centre->y, platform::InputEvent::SYNTHETIC_POINTER);
       input.settle();
       return;
     }
@@ -44,6 +45,7 @@ void ScriptReplayer::deliver(const ScriptEvent& event) {
       return;
     case T::KEY_DOWN:
     case T::KEY_UP:
+      // Controller buttons are keys of their own and take the same way.
       device.type = event.type == T::KEY_DOWN ? Device::KEY_DOWN : Device::KEY_UP;
       device.key = event.key;
       break;
@@ -54,6 +56,7 @@ void ScriptReplayer::deliver(const ScriptEvent& event) {
       device.type = event.type == T::TOUCH_BEGIN ? Device::TOUCH_BEGIN : Device::TOUCH_END;
       device.x = event.x * static_cast<float>(data.appScaleX());
       device.y = event.y * static_cast<float>(data.appScaleY());
+      device.pointer = event.finger;
       break;
     }
     case T::DEACTIVATE:

@@ -17,11 +17,11 @@ namespace automation {
 // what only a script can say (a tap on an object by name, typed text without a keyboard).
 class ScriptReplayer {
  public:
-  // How the application takes input: a device event, a touch at a stage point, and the step that
-  // settles the screens after each delivery.
+  // How the application takes input: a device event, a touch at a stage point by a pointer, and the
+  // step that settles the screens after each delivery.
   struct Input {
     std::function<void(const platform::InputEvent&)> deliver;
-    std::function<void(display::TouchPhase, float, float)> touch;
+    std::function<void(display::TouchPhase, float, float, display::PointerId)> touch;
     std::function<void()> settle;
   };
 

@@ -15,7 +15,8 @@ bool TraceWriter::open(const std::filesystem::path& file, std::string& error) {
   return false;
 }
 
-void TraceWriter::write(std::uint64_t frame, const GameMain* root, const std::vector<unsigned>& sounds) {
+void TraceWriter::write(std::uint64_t frame, const GameMain* root, const std::vector<unsigned>& sounds,
+                        const std::string& focus) {
   if (!out.is_open()) return;
   GameData& data = GameData::getInstance();
   Json line = Json::object();
@@ -37,6 +38,7 @@ void TraceWriter::write(std::uint64_t frame, const GameMain* root, const std::ve
   sink.putList("popups", [screen](StateSink& names) {
     if (screen) screen->popupNames(names);
   });
+  if (!focus.empty()) sink.put("focus", focus);
   if (screen) screen->trace(sink);
   out << line.dump() << '\n';
   out.flush();

@@ -17,8 +17,9 @@ class TraceWriter {
   bool open(const std::filesystem::path& file, std::string& error);
   bool isOpen() const { return out.is_open(); }
 
-  // The line of one frame; sounds are the effects started during it.
-  void write(std::uint64_t frame, const GameMain* root, const std::vector<unsigned>& sounds);
+  // The line of one frame; sounds are the effects started during it, focus the name of the control
+  // a controller's focus is shown on (empty when none is).
+  void write(std::uint64_t frame, const GameMain* root, const std::vector<unsigned>& sounds, const std::string& focus);
 
  private:
   std::ofstream out;

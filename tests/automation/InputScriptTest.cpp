@@ -48,7 +48,7 @@ TEST(InputScript, MalformedLinesNameTheLineAndTheProblem) {
   } cases[] = {
       {"1 key-down up\nx key-down up\n", "s:2:"},
       {"0 quit\n", "s:1:"},
-      {"4 key-down escape\n", "unknown key 'escape'"},
+      {"4 key-down f1\n", "unknown key 'f1'"},
       {"4 touch-begin 1\n", "two coordinates"},
       {"4 tap btnRun\n", "@NAME"},
       {"4 tap @btn#x\n", "whole number"},
@@ -93,5 +93,48 @@ TEST(CommandLine, RefusesWhatItDoesNotKnow) {
     std::string error;
     EXPECT_FALSE(CommandLine::parse(c.args, error));
     EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+  }
+}
+
+TEST(InputScript, FingersControllerButtonsAndTheNewKeysParse) {
+  std::string error;
+  auto script = InputScript::parse(
+      "1 touch-begin 740 430 1\n"
+      "1 touch-end 740 430\n"
+      "2 key-down escape\n"
+      "2 key-up p\n"
+      "3 pad-down a\n3 pad-up b\n3 pad-down start\n3 pad-down up\n3 pad-down down\n3 pad-down left\n3 pad-up right\n",
+      "s", error);
+  ASSERT_TRUE(script) << error;
+  EXPECT_EQ(script->eventsFor(1)[0].finger, 1);
+  EXPECT_EQ(script->eventsFor(1)[1].finger, 0);  // the default finger
+  EXPECT_EQ(script->eventsFor(2)[0].key, display::Key::ESCAPE);
+  EXPECT_EQ(script->eventsFor(2)[1].key, display::Key::P);
+  const auto& pads = script->eventsFor(3);
+  const display::Key expected[] = {display::Key::PAD_A, display::Key::PAD_B, display::Key::PAD_START, display::Key::PAD_UP,
+                                   display::Key::PAD_DOWN, display::Key::PAD_LEFT, display::Key::PAD_RIGHT};
+  ASSERT_EQ(pads.size(), std::size(expected));
+  for (std::size_t i = 0; i < pads.size(); ++i) {
+    EXPECT_EQ(pads[i].key, expected[i]) << i;
+    EXPECT_EQ(pads[i].type, i == 1 || i == 6 ? ScriptEvent::Type::KEY_UP : ScriptEvent::Type::KEY_DOWN) << i;
+  }
+}
+
+TEST(InputScript, UnknownControllerButtonsAndFingersThatAreNoNumberNameTheirLine) {
+  struct Case {
+    const char* text;
+    const char* expected;
+  } cases[] = {
+      {"1 quit\n2 pad-down x\n", "s:2: unknown controller button 'x'"},
+      {"3 pad-up\n", "s:1: pad-up takes one button"},
+      {"1 touch-begin 10 10 one\n", "s:1: 'one' is not a finger ID"},
+      {"1 touch-end 10 10 -1\n", "s:1: '-1' is not a finger ID"},
+      {"1 touch-end 10 10 2.5\n", "'2.5' is not a finger ID"},
+      {"1 touch-begin 10 10 1 2\n", "optional finger ID"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_FALSE(InputScript::parse(c.text, "s", error)) << c.text;
+    EXPECT_NE(error.find(c.expected), std::string::npos) << c.text << " -> " << error;
   }
 }

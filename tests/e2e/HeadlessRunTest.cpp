@@ -19,6 +19,8 @@ TEST(HeadlessRun, RunsThirtyFramesAndWritesAnEightHundredByFourEightyScreenshot)
 TEST(HeadlessRun, BadCommandLinesAndScriptsEndWithOneLineAndStatusTwo) {
   TempDir dir;
   testing_support::writeFile(dir / "bad.txt", "1 key-down up\n2 wiggle\n");
+  testing_support::writeFile(dir / "pad.txt", "1 pad-down a\n2 pad-down y\n");
+  testing_support::writeFile(dir / "finger.txt", "1 touch-begin 10 10 thumb\n");
   struct Case {
     std::vector<std::string> args;
     const char* expected;
@@ -26,6 +28,8 @@ TEST(HeadlessRun, BadCommandLinesAndScriptsEndWithOneLineAndStatusTwo) {
       {{"--headless", "--wobble"}, "unknown option '--wobble'"},
       {{"--headless", "--input", (dir / "missing.txt").string()}, "cannot read input script"},
       {{"--headless", "--input", (dir / "bad.txt").string()}, "bad.txt:2: unknown event 'wiggle'"},
+      {{"--headless", "--input", (dir / "pad.txt").string()}, "pad.txt:2: unknown controller button 'y'"},
+      {{"--headless", "--input", (dir / "finger.txt").string()}, "finger.txt:1: 'thumb' is not a finger ID"},
   };
   for (const auto& c : cases) {
     auto run = runGame(c.args);

@@ -211,3 +211,64 @@ TEST(HubScreen, SettingsAreSavedWhenThePopupClosesAndMusicFollowsAtOnce) {
     EXPECT_EQ(popups(run.last()), close ? Popups{} : Popups{"PopupConfig"});
   }
 }
+
+TEST(HubScreen, TheControllerFocusMovesOverTheHubAOpensTheHeroPickerAndBOrEscapeClosesIt) {
+  for (const char* close : {"pad-down b", "key-down escape"}) {
+    SCOPED_TRACE(close);
+    HubRun run;
+    // The first press shows the focus on the run button; up reaches the pet above it, left the hero.
+    run.play(std::string("5 pad-down down\n7 pad-down up\n8 pad-up up\n9 pad-down left\n11 pad-down a\n12 pad-up a\n") +
+                 "30 " + close + "\n50 pad-down right\n",
+             51);
+    EXPECT_FALSE(run.at(4).contains("focus"));
+    EXPECT_EQ(run.at(5)["focus"], "btnRun");
+    EXPECT_EQ(run.at(7)["focus"], "btnPet");
+    EXPECT_EQ(run.at(9)["focus"], "btnChar");
+    // A presses the hero button as a tap would: the hero picker opens with its click, and the focus
+    // moves into it.
+    EXPECT_EQ(popups(run.at(11)), Popups{"PopupSelectChar"});
+    EXPECT_TRUE(run.at(11)["select"].contains("charPopup"));
+    EXPECT_TRUE(played(run.at(11), SOUND_UI_CLICK));
+    EXPECT_NE(run.at(12)["focus"], "btnChar");
+    EXPECT_EQ(popups(run.at(29)), Popups{"PopupSelectChar"});
+    // B (or Escape) presses its close button; once it has faded out the focus is back on the hero.
+    EXPECT_TRUE(popups(run.at(49)).empty());
+    EXPECT_EQ(run.at(49)["focus"], "btnChar");
+    EXPECT_EQ(run.at(50)["focus"], "btnPet");
+  }
+}
+
+TEST(HubScreen, AFocusLossOnTheHubDoesNotCarryIntoTheNextRun) {
+  HubRun run;
+  run.seed.push_back(whole("desktop_start", 0));
+  run.play("10 deactivate\n12 activate\n15 tap @btnRun\n", 20);
+  EXPECT_FALSE(run.at(11)["music"]["playing"].get<bool>());
+  EXPECT_TRUE(run.at(12)["music"]["playing"].get<bool>());
+  ASSERT_EQ(run.at(15)["screen"], "play_game");
+  for (unsigned frame = 16; frame <= 20; ++frame) {
+    EXPECT_FALSE(run.at(frame)["paused"].get<bool>()) << frame;
+    EXPECT_LT(run.at(frame)["hero"]["currentHP"].get<double>(), run.at(frame - 1)["hero"]["currentHP"].get<double>()) << frame;
+  }
+  EXPECT_TRUE(run.at(20)["music"]["playing"].get<bool>());
+}
+
+TEST(HubScreen, BClosesTheTopmostPopupFirstThenTheOneBeneath) {
+  HubRun run;
+  run.seed = hub_test::bestScore(15230, 1);
+  // The sign-in opens from the ranking toggle; sending it empty brings a message over it.
+  run.play("5 tap @btnRanking\n8 tap @btnSend\n10 pad-down b\n12 pad-down b\n14 key-down escape\n", 16);
+  EXPECT_EQ(popups(run.at(9)), (Popups{"PopupSendRanking", "PopupMessage"}));
+  EXPECT_EQ(popups(run.at(10)), Popups{"PopupSendRanking"});
+  EXPECT_TRUE(popups(run.at(12)).empty());
+  // With nothing left open, B and Escape do nothing on the hub.
+  EXPECT_TRUE(popups(run.at(15)).empty());
+  EXPECT_EQ(run.at(15)["screen"], "select_character");
+  EXPECT_EQ(run.at(15)["select"]["btnRanking"], 0);
+}
+
+TEST(HubScreen, BClosesTheSettings) {
+  HubRun run;
+  run.play("5 tap @btnConfig\n15 pad-down b\n", 30);
+  EXPECT_EQ(popups(run.at(14)), Popups{"PopupConfig"});
+  EXPECT_TRUE(popups(run.at(30)).empty());
+}

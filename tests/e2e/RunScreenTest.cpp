@@ -150,21 +150,150 @@ TEST(RunScreen, HealthDrainsThreeTenthsEveryFrame) {
   }
 }
 
-TEST(RunScreen, PauseFreezesTheRunAndTheFirstFrameAfterItScrollsOneFrameOnly) {
-  RunScreen run;
-  run.play("10 deactivate\n20 activate\n", 21);
-  const auto& before = run.at(9);
-  for (unsigned frame = 10; frame < 20; ++frame) {
+// The run stands still from frame `from` up to the frame before `until`: hero, pet, level and health.
+void expectFrozen(const RunScreen& run, unsigned from, unsigned until) {
+  const auto& before = run.at(from - 1);
+  for (unsigned frame = from; frame < until; ++frame) {
     const auto& line = run.at(frame);
+    EXPECT_TRUE(line["paused"].get<bool>()) << frame;
     EXPECT_EQ(line["stage"]["window"], before["stage"]["window"]) << frame;
     EXPECT_EQ(line["hero"], before["hero"]) << frame;
     EXPECT_EQ(line["pet"], before["pet"]) << frame;
     EXPECT_FALSE(line["music"]["playing"].get<bool>()) << frame;
   }
-  EXPECT_TRUE(run.at(20)["music"]["playing"].get<bool>());
-  EXPECT_EQ(run.at(20)["stage"]["stageSpeed"].get<double>(), -15);
-  EXPECT_EQ(run.at(20)["stage"]["window"][0]["x"].get<double>(), before["stage"]["window"][0]["x"].get<double>() - 15);
-  EXPECT_NEAR(run.hero(20)["currentHP"].get<double>(), before["hero"]["currentHP"].get<double>() - 0.3, 1e-9);
+}
+
+// The frame of the press that went on: one frame of movement since the pause, and nothing else.
+void expectGoesOnWithOneFrame(const RunScreen& run, unsigned pausedFrom, unsigned press) {
+  const auto& before = run.at(pausedFrom - 1);
+  const auto& line = run.at(press);
+  EXPECT_FALSE(line["paused"].get<bool>());
+  EXPECT_TRUE(line["music"]["playing"].get<bool>());
+  EXPECT_EQ(line["stage"]["stageSpeed"].get<double>(), -15);
+  EXPECT_EQ(line["stage"]["window"][0]["x"].get<double>(), before["stage"]["window"][0]["x"].get<double>() - 15);
+  EXPECT_NEAR(line["hero"]["currentHP"].get<double>(), before["hero"]["currentHP"].get<double>() - 0.3, 1e-9);
+  // The press that took the layer away did not jump or slide.
+  EXPECT_EQ(line["hero"]["currentAction"].get<int>(), ACTION_RUNNING);
+  EXPECT_FALSE(RunScreen::hasSound(line, SOUND_JUMP));
+  EXPECT_FALSE(RunScreen::hasSound(line, SOUND_SLIDE));
+  EXPECT_NE(line["pet"]["currentActionTime"], before["pet"]["currentActionTime"]);
+}
+
+TEST(RunScreen, LosingFocusPausesBehindTheLayerAndTheRunWaitsForAPressAfterFocusReturns) {
+  RunScreen run;
+  run.play("10 deactivate\n20 activate\n25 key-down space\n26 key-up space\n", 27);
+  EXPECT_FALSE(run.at(9)["paused"].get<bool>());
+  // Focus is back from frame 20, the run still paused and silent until the press in frame 25.
+  expectFrozen(run, 10, 25);
+  expectGoesOnWithOneFrame(run, 10, 25);
+  EXPECT_FALSE(run.at(26)["paused"].get<bool>());
+}
+
+TEST(RunScreen, EscapePOrStartPauseTheRunAndAnyPressGoesOnWithoutActing) {
+  struct Case {
+    const char* pause;
+    const char* goOn;
+  } cases[] = {
+      {"key-down escape", "key-down escape"},
+      {"key-down p", "key-down up"},
+      {"pad-down start", "pad-down a"},
+      {"key-down escape", "pad-down b"},
+      // A touch on the jump button, and a click anywhere: both only take the layer away.
+      {"key-down p", "touch-begin 60 420 3"},
+      {"pad-down start", "touch-begin 400 240"},
+      // Keys the game has no use for count as a press too.
+      {"key-down escape", "key-down down"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.pause) + " / " + c.goOn);
+    RunScreen run;
+    run.play(std::string("12 ") + c.pause + "\n22 " + c.goOn + "\n", 24);
+    expectFrozen(run, 12, 22);
+    expectGoesOnWithOneFrame(run, 12, 22);
+    EXPECT_EQ(run.hero(23)["currentAction"].get<int>(), ACTION_RUNNING);
+  }
+}
+
+TEST(RunScreen, ASlideReleasedWhileThePauseIsShownHasEndedWhenTheRunGoesOn) {
+  RunScreen run;
+  run.play("10 key-down down\n12 key-down escape\n15 key-up down\n20 key-down space\n", 22);
+  EXPECT_EQ(run.hero(11)["currentAction"].get<int>(), ACTION_SLICE);
+  EXPECT_TRUE(run.at(14)["paused"].get<bool>());
+  EXPECT_EQ(run.hero(20)["currentAction"].get<int>(), ACTION_RUNNING);
+  EXPECT_FALSE(run.at(20)["paused"].get<bool>());
+}
+
+TEST(RunScreen, TheStartNoticeAndTheGameOverPopupAreNotPausedByEscape) {
+  const unsigned over = seededGameOver();
+  ASSERT_GT(over, 0u);
+  RunScreen notice(true);
+  notice.play("3 key-down escape\n", 5);
+  EXPECT_FALSE(notice.at(4)["paused"].get<bool>());
+  EXPECT_EQ(notice.at(4)["popups"], nlohmann::json::array({"PopupDesktopStart"}));
+  RunScreen ended;
+  ended.play(std::to_string(over + 5) + " key-down escape\n", over + 7);
+  EXPECT_FALSE(ended.at(over + 6)["paused"].get<bool>());
+  EXPECT_EQ(ended.at(over + 6)["popups"], nlohmann::json::array({"Popup"}));
+}
+
+TEST(RunScreen, TwoFingersEachEndOnTheButtonTheyBeganOn) {
+  RunScreen run(true);
+  // The slide finger holds on while a second finger taps the jump button; a release of a finger that
+  // never touched reaches nothing.
+  run.play("5 tap @btnContinue\n30 touch-begin 740 430 1\n32 touch-begin 50 430 2\n33 touch-end 50 430 2\n"
+           "35 touch-end 740 430 7\n40 touch-end 740 430 1\n",
+           42);
+  for (unsigned frame = 30; frame < 40; ++frame) EXPECT_EQ(run.hero(frame)["currentAction"].get<int>(), ACTION_SLICE) << frame;
+  EXPECT_EQ(run.hero(40)["currentAction"].get<int>(), ACTION_RUNNING);
+  EXPECT_EQ(run.hero(41)["currentAction"].get<int>(), ACTION_RUNNING);
+}
+
+TEST(RunScreen, AControllerJumpsDoubleJumpsAndSlidesWhileHeld) {
+  struct Case {
+    const char* jump;
+    const char* slide;
+  } cases[] = {{"a", "b"}, {"up", "down"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.jump) + "/" + c.slide);
+    RunScreen run;
+    const std::string j = c.jump, s = c.slide;
+    run.play("10 pad-down " + j + "\n11 pad-up " + j + "\n15 pad-down " + j + "\n16 pad-up " + j + "\n" +
+                 "40 pad-down " + s + "\n50 pad-up " + s + "\n",
+             51);
+    EXPECT_EQ(run.hero(10)["currentAction"].get<int>(), ACTION_JUMP);
+    EXPECT_TRUE(RunScreen::hasSound(run.at(10), SOUND_JUMP));
+    EXPECT_EQ(run.hero(15)["currentAni"].get<int>(), ANI_DOUBLE_JUMP);
+    EXPECT_FALSE(run.hero(15)["doubleJumpAvalible"].get<bool>());
+    ASSERT_EQ(run.hero(39)["currentAction"].get<int>(), ACTION_RUNNING);
+    for (unsigned frame = 40; frame < 50; ++frame) EXPECT_EQ(run.hero(frame)["currentAction"].get<int>(), ACTION_SLICE) << frame;
+    EXPECT_EQ(run.hero(50)["currentAction"].get<int>(), ACTION_RUNNING);
+  }
+}
+
+TEST(RunScreen, TheControllerContinuesFromTheStartNoticeAndThenPlaysTheRun) {
+  RunScreen run(true);
+  // The first press shows the focus on "continue", the next presses it; then A jumps.
+  run.play("3 pad-down a\n5 pad-down a\n10 pad-down a\n", 11);
+  EXPECT_EQ(run.at(3)["focus"], "btnContinue");
+  EXPECT_EQ(run.at(4)["popups"], nlohmann::json::array({"PopupDesktopStart"}));
+  EXPECT_TRUE(run.at(5)["popups"].empty());
+  EXPECT_FALSE(run.at(5).contains("focus"));
+  EXPECT_EQ(run.hero(9)["currentAction"].get<int>(), ACTION_RUNNING);
+  EXPECT_EQ(run.hero(10)["currentAction"].get<int>(), ACTION_JUMP);
+}
+
+TEST(RunScreen, TheControllerMovesTheFocusOverTheGameOverPopupAndAPlaysAgain) {
+  const unsigned over = seededGameOver();
+  ASSERT_GT(over, 0u);
+  RunScreen run;
+  // The popup has slid in by then; the first press shows the focus on "play again".
+  const unsigned shown = over + 60;
+  run.play(std::to_string(shown) + " pad-down right\n" + std::to_string(shown + 2) + " pad-down a\n", shown + 3);
+  EXPECT_FALSE(run.at(shown - 1).contains("focus"));
+  EXPECT_EQ(run.at(shown)["focus"], "btnPlay");
+  EXPECT_TRUE(run.at(shown + 2)["popups"].empty());
+  EXPECT_TRUE(run.at(shown + 2)["hero"]["alive"].get<bool>());
+  EXPECT_FALSE(run.at(shown + 2).contains("focus"));
 }
 
 TEST(RunScreen, TheGameOverPopupSlidesInCountsUpAndRecordsTheRunOnItsNinetyFirstFrame) {

@@ -49,39 +49,46 @@ void Stage::dispatchEnterFrame() {
   }
 }
 
-void Stage::dispatchTouch(TouchPhase phase, float px, float py) {
+void Stage::dispatchTouch(TouchPhase phase, float px, float py, PointerId pointer) {
   if (phase == TouchPhase::BEGAN) {
+    // A finger that begins again without having ended (a lost release) first ends where it began, so
+    // nothing it held stays held.
+    if (touchTargets.count(pointer)) dispatchTouch(TouchPhase::ENDED, px, py, pointer);
     DisplayObject* hit = hitTest({px, py});
-    if (!hit || hit == this) {
-      touchTarget.reset();
-      return;
-    }
+    if (!hit || hit == this) return;
     std::shared_ptr<DisplayObject> target = hit->shared_from_this();
-    touchTarget = target;
-    TouchEvent event{phase, px, py, target.get()};
-    // The object and every ancestor that listens hear it, the object first, as touches bubble.
-    std::vector<std::shared_ptr<DisplayObject>> chain;
-    for (DisplayObject* node = target.get(); node && node != this; node = node->parent()) {
-      chain.push_back(node->shared_from_this());
-    }
-    target->onTouchPhase(phase);
-    for (auto& node : chain) {
-      if (node->isOnStage()) node->deliverTouch(event);
-    }
+    touchTargets[pointer] = target;
+    deliverTouchTo(target, TouchEvent{phase, px, py, target.get(), pointer});
     return;
   }
-  std::shared_ptr<DisplayObject> target = touchTarget.lock();
-  touchTarget.reset();
+  auto found = touchTargets.find(pointer);
+  if (found == touchTargets.end()) return;
+  std::shared_ptr<DisplayObject> target = found->second.lock();
+  touchTargets.erase(found);
   if (!target || !target->isOnStage()) return;
-  TouchEvent event{phase, px, py, target.get()};
+  deliverTouchTo(target, TouchEvent{phase, px, py, target.get(), pointer});
+}
+
+void Stage::deliverTouchTo(const std::shared_ptr<DisplayObject>& target, const TouchEvent& event) {
+  // The object and every ancestor that listens hear it, the object first, as touches bubble.
   std::vector<std::shared_ptr<DisplayObject>> chain;
   for (DisplayObject* node = target.get(); node && node != this; node = node->parent()) {
     chain.push_back(node->shared_from_this());
   }
-  target->onTouchPhase(phase);
+  target->onTouchPhase(event.phase);
   for (auto& node : chain) {
     if (node->isOnStage()) node->deliverTouch(event);
   }
+}
+
+void Stage::press(DisplayObject& target, PointerId pointer) {
+  if (!target.isOnStage()) return;
+  std::shared_ptr<DisplayObject> held = target.shared_from_this();
+  Rect b = held->localBounds();
+  Point at = held->globalTransform().apply({b.x + b.width / 2, b.y + b.height / 2});
+  deliverTouchTo(held, TouchEvent{TouchPhase::BEGAN, at.x, at.y, held.get(), pointer});
+  // The press may have taken the control away (a popup that closed): its end then reaches nothing.
+  if (held->isOnStage()) deliverTouchTo(held, TouchEvent{TouchPhase::ENDED, at.x, at.y, held.get(), pointer});
 }
 
 HandlerId Stage::addKeyHandler(DisplayObject* owner, KeyHandler handler) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,9 +23,13 @@ class Stage : public Container {
   void addScene(DisplayObjectPtr child);
 
   void dispatchEnterFrame();
-  // Coordinates in stage units.
-  void dispatchTouch(TouchPhase phase, float x, float y);
+  // Coordinates in stage units. Every pointer keeps its own target: a touch ends on the object it began
+  // on whatever other fingers do meanwhile; an end for a pointer that never began reaches nothing.
+  void dispatchTouch(TouchPhase phase, float x, float y, PointerId pointer = 0);
   void dispatchKey(KeyEvent& event);
+  // A touch that begins and ends on this object at its centre, as a tap there would, for controls
+  // pressed without a pointer (a controller's button).
+  void press(DisplayObject& target, PointerId pointer);
 
   // Key handlers act only while their owner is on stage; they run in registration order.
   HandlerId addKeyHandler(DisplayObject* owner, KeyHandler handler);
@@ -48,7 +53,8 @@ class Stage : public Container {
   };
   std::shared_ptr<Container> overlayLayer;
   std::vector<KeyRegistration> keyHandlers;
-  std::weak_ptr<DisplayObject> touchTarget;
+  void deliverTouchTo(const std::shared_ptr<DisplayObject>& target, const TouchEvent& event);
+  std::map<PointerId, std::weak_ptr<DisplayObject>> touchTargets;
 };
 
 }  // namespace display

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "platform/input/sdl/SdlGamepads.h"
 #include "platform/system/PrivateFolders.h"
 #include "platform/video/null/NullRenderer.h"
 #include "platform/video/sdl/SdlRenderer.h"
@@ -17,6 +18,7 @@ namespace platform {
 Runtime::Runtime() = default;
 
 Runtime::~Runtime() {
+  gamepads.reset();
   window.reset();
   headlessRenderer.reset();
   if (TTF_WasInit()) TTF_Quit();
@@ -38,6 +40,8 @@ std::unique_ptr<Runtime> Runtime::start(const Options& options, std::string& err
     return nullptr;
   }
   auto runtime = std::make_unique<Runtime>();
+  // Controllers are followed headless too, so the whole controller path runs without a window.
+  runtime->gamepads = std::make_unique<input::SdlGamepads>();
   if (options.headless) {
     runtime->headlessRenderer = std::make_unique<video::NullRenderer>();
     runtime->activeRenderer = runtime->headlessRenderer.get();
@@ -50,6 +54,7 @@ std::unique_ptr<Runtime> Runtime::start(const Options& options, std::string& err
     return nullptr;
   }
   runtime->activeRenderer = &runtime->window->renderer();
+  runtime->window->setGamepads(runtime->gamepads.get());
   return runtime;
 }
 
@@ -86,10 +91,11 @@ std::filesystem::path Runtime::userDataDir() {
 
 std::vector<InputEvent> Runtime::poll() {
   if (window) return window->poll();
-  // Headless: nothing but the operating system's quit request can arrive.
+  // Headless: nothing but controllers and the operating system's quit request can arrive.
   std::vector<InputEvent> events;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
+    if (gamepads && gamepads->translate(e, events)) continue;
     if (e.type == SDL_QUIT) {
       InputEvent quit;
       quit.type = InputEvent::Type::QUIT;
@@ -124,6 +130,17 @@ void Runtime::startTextInput(bool on) {
 }
 
 void Runtime::keepScreenAwake() { SDL_DisableScreenSaver(); }
+
+void Runtime::inhibitScreenSaver(bool inhibit) {
+  if (inhibit == screenSaverInhibited()) return;
+  if (inhibit) {
+    SDL_DisableScreenSaver();
+  } else {
+    SDL_EnableScreenSaver();
+  }
+}
+
+bool Runtime::screenSaverInhibited() const { return SDL_IsScreenSaverEnabled() == SDL_FALSE; }
 
 std::string Runtime::screenshot(const display::RenderQueue& frame, std::uint32_t clearRgb,
                                 const std::filesystem::path& file) {

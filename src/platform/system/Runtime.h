@@ -12,6 +12,9 @@
 namespace video {
 class SdlWindow;
 }
+namespace input {
+class SdlGamepads;
+}
 
 namespace platform {
 
@@ -43,12 +46,16 @@ class Runtime {
   void startTextInput(bool on);
   // Keeps the display from dimming or sleeping (mobile).
   void keepScreenAwake();
+  // On the desktop the screensaver may run except while a run is played; this switches it.
+  void inhibitScreenSaver(bool inhibit);
+  bool screenSaverInhibited() const;
 
   // Writes the given frame as a PNG: a window reads back what it just drew; headless, the frame is
   // drawn once through a software renderer. An empty result means success, else the reason.
   std::string screenshot(const display::RenderQueue& frame, std::uint32_t clearRgb, const std::filesystem::path& file);
 
  private:
+  std::unique_ptr<input::SdlGamepads> gamepads;
   std::unique_ptr<video::SdlWindow> window;
   std::unique_ptr<video::Renderer> headlessRenderer;
   video::Renderer* activeRenderer = nullptr;

@@ -170,4 +170,56 @@ TEST_F(StageFixture, NamedObjectsAreFoundTopmostOrByDrawOrderAmongVisibleOnes) {
   EXPECT_EQ(stage->findNamed("missing", Stage::TOPMOST), nullptr);
 }
 
+TEST_F(StageFixture, EachFingerEndsOnTheObjectItBeganOnWhateverTheOthersDo) {
+  std::vector<std::string> heard;
+  auto button = [&](const std::string& label, float x) {
+    auto image = std::make_shared<Image>(square(50));
+    image->x = x;
+    image->addTouch([&heard, label](const TouchEvent& e) {
+      heard.push_back(label + (e.phase == TouchPhase::BEGAN ? " began " : " ended ") + std::to_string(e.pointer));
+    });
+    stage->addScene(image);
+    return image;
+  };
+  auto slide = button("slide", 300);
+  auto jump = button("jump", 0);
+  stage->dispatchTouch(TouchPhase::BEGAN, 320, 20, 1);
+  stage->dispatchTouch(TouchPhase::BEGAN, 20, 20, 2);
+  stage->dispatchTouch(TouchPhase::ENDED, 20, 20, 2);
+  // A finger that never began, and one that began on nothing, end nowhere.
+  stage->dispatchTouch(TouchPhase::ENDED, 320, 20, 7);
+  stage->dispatchTouch(TouchPhase::BEGAN, 200, 200, 3);
+  stage->dispatchTouch(TouchPhase::ENDED, 320, 20, 3);
+  stage->dispatchTouch(TouchPhase::ENDED, 500, 500, 1);
+  EXPECT_EQ(heard, (std::vector<std::string>{"slide began 1", "jump began 2", "jump ended 2", "slide ended 1"}));
+  // A finger that begins again without its release first ends where it began.
+  heard.clear();
+  stage->dispatchTouch(TouchPhase::BEGAN, 320, 20, 4);
+  stage->dispatchTouch(TouchPhase::BEGAN, 20, 20, 4);
+  EXPECT_EQ(heard, (std::vector<std::string>{"slide began 4", "slide ended 4", "jump began 4"}));
+}
+
+TEST_F(StageFixture, APressWithoutAPointerBeginsAndEndsOnTheObjectAtItsCentre) {
+  auto under = std::make_shared<Image>(square(50));
+  auto target = std::make_shared<Image>(square(40));
+  target->x = 100;
+  std::vector<std::pair<TouchPhase, Point>> heard;
+  target->addTouch([&](const TouchEvent& e) { heard.push_back({e.phase, {e.globalX, e.globalY}}); });
+  stage->addScene(under);
+  stage->addScene(target);
+  stage->press(*target, 9);
+  ASSERT_EQ(heard.size(), 2u);
+  EXPECT_EQ(heard[0].first, TouchPhase::BEGAN);
+  EXPECT_EQ(heard[1].first, TouchPhase::ENDED);
+  EXPECT_FLOAT_EQ(heard[1].second.x, 120);
+  EXPECT_FLOAT_EQ(heard[1].second.y, 20);
+  // A control taken away by the beginning of its press hears no end.
+  heard.clear();
+  target->addTouch([&](const TouchEvent& e) {
+    if (e.phase == TouchPhase::BEGAN) target->removeFromParent();
+  });
+  stage->press(*target, 9);
+  EXPECT_EQ(heard.size(), 1u);
+}
+
 }  // namespace

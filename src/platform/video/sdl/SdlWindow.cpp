@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include "platform/input/sdl/SdlGamepads.h"
+#include "platform/system/Log.h"
+
 namespace video {
 
 namespace {
@@ -10,6 +13,8 @@ display::Key keyOf(SDL_Keycode code) {
     case SDLK_UP: return display::Key::UP;
     case SDLK_SPACE: return display::Key::SPACE;
     case SDLK_DOWN: return display::Key::DOWN;
+    case SDLK_ESCAPE: return display::Key::ESCAPE;
+    case SDLK_p: return display::Key::P;
     case SDLK_LCTRL:
     case SDLK_RCTRL: return display::Key::CONTROL;
     case SDLK_AC_BACK: return display::Key::BACK;
@@ -32,6 +37,29 @@ platform::InputEvent::EditKey editKeyOf(const SDL_KeyboardEvent& key) {
   }
 }
 
+// Edges drawn by a GL renderer are smoothed with 2x multisampling. SDL reads these attributes when the
+// renderer makes its GL context, so they are set before it is created.
+void requestMultisampling(bool on) {
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, on ? 1 : 0);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, on ? SdlWindow::MULTISAMPLES : 0);
+}
+
+// One line at start-up when the renderer in use draws without the multisampling asked for.
+void reportMultisampling(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (!renderer || SDL_GetRendererInfo(renderer, &info) != 0) {
+    platform::debugLine("no 2x multisampling: drawing with the software renderer");
+    return;
+  }
+  const std::string name = info.name ? info.name : "";
+  int samples = 0;
+  if (name.rfind("opengl", 0) != 0) {
+    platform::debugLine("no 2x multisampling: the " + name + " renderer does not offer it");
+  } else if (SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &samples) != 0 || samples < SdlWindow::MULTISAMPLES) {
+    platform::debugLine("no 2x multisampling: the GL driver gave " + std::to_string(samples) + " samples");
+  }
+}
+
 // The user (or a benchmark) asked for the software renderer by name.
 bool softwareRequested() {
   const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
@@ -40,6 +68,9 @@ bool softwareRequested() {
 }  // namespace
 
 std::unique_ptr<SdlWindow> SdlWindow::open(const std::string& title, std::string& error) {
+  // SDL would keep the screensaver off for the whole session; the game inhibits it only while a run
+  // is played.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = SDL_GetError();
     return nullptr;
@@ -53,7 +84,16 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const std::string& title, std::string
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
   SDL_Renderer* gpu = nullptr;
-  if (!softwareRequested()) gpu = SDL_CreateRenderer(made->window, -1, SDL_RENDERER_ACCELERATED);
+  if (!softwareRequested()) {
+    requestMultisampling(true);
+    gpu = SDL_CreateRenderer(made->window, -1, SDL_RENDERER_ACCELERATED);
+    if (!gpu) {
+      // A GL stack without multisampled framebuffers refuses the request: draw without it.
+      requestMultisampling(false);
+      gpu = SDL_CreateRenderer(made->window, -1, SDL_RENDERER_ACCELERATED);
+    }
+  }
+  reportMultisampling(gpu);
   if (!gpu) {
     // Without a GPU the software renderer would otherwise present through a GL texture, which here
     // can only mean a software GL stack: tens of megabytes mapped to copy one frame per frame.
@@ -119,6 +159,7 @@ std::vector<platform::InputEvent> SdlWindow::poll() {
         SDL_GetWindowSize(window, &ww, &wh);
         drawableSize(dw, dh);
         out.type = e.type == SDL_MOUSEBUTTONDOWN ? T::TOUCH_BEGIN : T::TOUCH_END;
+        out.pointer = platform::InputEvent::MOUSE_POINTER;
         out.x = static_cast<float>(e.button.x) * static_cast<float>(dw) / static_cast<float>(ww);
         out.y = static_cast<float>(e.button.y) * static_cast<float>(dh) / static_cast<float>(wh);
         events.push_back(out);
@@ -139,6 +180,7 @@ std::vector<platform::InputEvent> SdlWindow::poll() {
         int dw = 1, dh = 1;
         drawableSize(dw, dh);
         out.type = e.type == SDL_FINGERDOWN ? T::TOUCH_BEGIN : T::TOUCH_END;
+        out.pointer = e.tfinger.fingerId;
         out.x = e.tfinger.x * static_cast<float>(dw);
         out.y = e.tfinger.y * static_cast<float>(dh);
         events.push_back(out);
@@ -169,7 +211,9 @@ std::vector<platform::InputEvent> SdlWindow::poll() {
         }
         out.type = down ? T::KEY_DOWN : T::KEY_UP;
         out.key = keyOf(code);
-        if (out.key != display::Key::OTHER) events.push_back(out);
+        out.repeat = e.key.repeat != 0;
+        // Keys the game has no use for still count as a press (they resume a paused run).
+        events.push_back(out);
         break;
       }
       case SDL_TEXTINPUT:
@@ -204,6 +248,7 @@ std::vector<platform::InputEvent> SdlWindow::poll() {
         events.push_back(out);
         break;
       default:
+        if (gamepads) gamepads->translate(e, events);
         break;
     }
   }

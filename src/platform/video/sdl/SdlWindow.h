@@ -10,6 +10,10 @@
 struct SDL_Window;
 struct SDL_Cursor;
 
+namespace input {
+class SdlGamepads;
+}
+
 namespace video {
 
 // The desktop window: opens at 800 x 480, resizable, F11 or Alt+Enter toggle fullscreen. It turns SDL's
@@ -18,6 +22,7 @@ class SdlWindow {
  public:
   static constexpr int DEFAULT_WIDTH = display::Canvas::WIDTH;
   static constexpr int DEFAULT_HEIGHT = display::Canvas::HEIGHT;
+  static constexpr int MULTISAMPLES = 2;
 
   // Nothing when no display can be opened; the reason is in error.
   static std::unique_ptr<SdlWindow> open(const std::string& title, std::string& error);
@@ -31,8 +36,9 @@ class SdlWindow {
   void setHandCursor(bool hand);
   void startTextInput(bool on);
 
-  // Every event since the last call, translated.
+  // Every event since the last call, translated (controllers' events by the given controllers).
   std::vector<platform::InputEvent> poll();
+  void setGamepads(input::SdlGamepads* pads) { gamepads = pads; }
 
  private:
   SDL_Window* window = nullptr;
@@ -40,6 +46,7 @@ class SdlWindow {
   SDL_Cursor* hand = nullptr;
   SDL_Cursor* arrow = nullptr;
   bool handShown = false;
+  input::SdlGamepads* gamepads = nullptr;
 };
 
 }  // namespace video
