@@ -67,6 +67,29 @@ void rasteriseEveryGroup(benchmark::State& state) {
 }
 BENCHMARK(rasteriseEveryGroup)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7)->ReportAggregatesOnly(true);
 
+// The start-up build at the render scale of a window (scale x 1000 as the argument: 1000 is 800 x 480,
+// 2250 is 1920 x 1080), trimmed and held to the default texture budget: time and pixel memory.
+void rasteriseAtRenderScale(benchmark::State& state) {
+  platform::Platform::get().setAssetsDir(ASSETS);
+  A& assets = A::getInstance();
+  const double scale = static_cast<double>(state.range(0)) / 1000.0;
+  for (auto _ : state) {
+    assets.unloadData();
+    assets.setRenderScale(scale);
+    assets.startLoading(std::vector<unsigned>(std::begin(STARTUP_GROUPS), std::end(STARTUP_GROUPS)));
+    assets.finishLoading();
+    if (assets.loadError()) {
+      state.SkipWithError(assets.loadError()->message().c_str());
+      break;
+    }
+  }
+  state.counters["scale"] = assets.renderScale();
+  state.counters["MiB"] = static_cast<double>(assets.textureBytes()) / (1024.0 * 1024.0);
+  assets.setRenderScale(1);
+}
+BENCHMARK(rasteriseAtRenderScale)->Arg(1000)->Arg(2000)->Arg(2250)->Arg(3000)->Unit(benchmark::kMillisecond)
+    ->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+
 // One group at a time, to see where the time goes.
 void rasteriseGroup(benchmark::State& state) {
   platform::Platform::get().setAssetsDir(ASSETS);

@@ -6,9 +6,12 @@
 
 #include "Main/Application.h"
 #include "automation/CommandLine.h"
+#include "platform/Platform.h"
 #include "platform/system/Log.h"
 
 int main(int argc, char** argv) {
+  // The clock counts from here: present logs and the rules' first step measure from the process start.
+  platform::Platform::get().clock();
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string error;
   auto options = automation::CommandLine::parse(args, error);

@@ -180,8 +180,10 @@ void GameData::setScreenSize(int width, int height) {
   if (width <= 0 || height <= 0) return;
   metrics.screenWidth = width;
   metrics.screenHeight = height;
-  metrics.appScaleX = static_cast<double>(width) / BASE_WIDTH;
-  metrics.appScaleY = static_cast<double>(height) / BASE_HEIGHT;
+  // The desktop keeps the canvas's proportions; phones stretch it over the screen.
+  metrics.letterbox = isMobile() ? display::Letterbox::stretched(width, height) : display::Letterbox(width, height);
+  metrics.appScaleX = metrics.letterbox.scaleX();
+  metrics.appScaleY = metrics.letterbox.scaleY();
   metrics.appWidth = wholePart(BASE_WIDTH * metrics.appScaleX);
   metrics.appHeight = wholePart(BASE_HEIGHT * metrics.appScaleY);
 }

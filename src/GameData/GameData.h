@@ -12,6 +12,7 @@
 #include "GameData/RankingRequests.h"
 #include "GameData/Score.h"
 #include "platform/display/Canvas.h"
+#include "platform/display/Letterbox.h"
 #include "platform/storage/KeyValueStore.h"
 #include "util/CharData.h"
 #include "util/PetData.h"
@@ -78,7 +79,7 @@ class GameData {
   bool isIOS() const { return iOS; }
   bool isMobile() const { return android || iOS; }
 
-  // The design canvas is stretched over the screen, each axis on its own.
+  // The design canvas keeps its proportions: one scale for both axes, centred, black bars beside it.
   int baseWidth() const { return BASE_WIDTH; }
   int baseHeight() const { return BASE_HEIGHT; }
   int screenWidth() const { return metrics.screenWidth; }
@@ -87,6 +88,8 @@ class GameData {
   int appHeight() const { return metrics.appHeight; }
   double appScaleX() const { return metrics.appScaleX; }
   double appScaleY() const { return metrics.appScaleY; }
+  // Where the canvas sits in the window; touches and the mouse map through it.
+  const display::Letterbox& letterbox() const { return metrics.letterbox; }
   // The window's drawable size changed (a resize or fullscreen on the desktop): the scales and the
   // app size follow it. Sizes that are not positive are ignored.
   void setScreenSize(int width, int height);
@@ -175,6 +178,7 @@ class GameData {
     double appScaleY = 1;
     int appWidth = BASE_WIDTH;
     int appHeight = BASE_HEIGHT;
+    display::Letterbox letterbox;
   };
 
   GameData(const std::filesystem::path& dataDir, platform::CredentialStore* credentials);

@@ -19,26 +19,39 @@ GameMain::~GameMain() {
 }
 
 void GameMain::start() {
+  beginStart();
+  finishStart();
+}
+
+void GameMain::beginStart() {
   // The title music starts before any texture is built, so it plays over the start image.
   MusicManager::getInstance().playMusic(MusicManager::MUSIC_START);
   SoundManager::getInstance();
+  AssetsManager::getInstance().startLoading(
+      {AssetsManager::LOAD_STAGE_SELECT, AssetsManager::LOAD_STAGE_GAME, AssetsManager::LOAD_CHAR_QUIB,
+       AssetsManager::LOAD_CHAR_VELMA, AssetsManager::LOAD_CHAR_ROBO, AssetsManager::LOAD_CHAR_GIMLI,
+       AssetsManager::LOAD_PET_SABER});
+}
+
+bool GameMain::texturesReady() const { return AssetsManager::getInstance().loadingDone(); }
+
+void GameMain::finishStart() {
   // Every texture is built before the first screen. Art that cannot be built ends the start-up (the
   // caller reports it), so no screen is ever made over missing textures.
   AssetsManager& assets = AssetsManager::getInstance();
-  for (unsigned group : {AssetsManager::LOAD_STAGE_SELECT, AssetsManager::LOAD_STAGE_GAME, AssetsManager::LOAD_CHAR_QUIB,
-                         AssetsManager::LOAD_CHAR_VELMA, AssetsManager::LOAD_CHAR_ROBO, AssetsManager::LOAD_CHAR_GIMLI,
-                         AssetsManager::LOAD_PET_SABER}) {
-    assets.loadData(group);
-    if (assets.loadError()) return;
-  }
+  assets.finishLoading();
+  if (assets.loadError()) return;
   applyScale();
   changeScreen();
 }
 
 void GameMain::applyScale() {
   GameData& data = GameData::getInstance();
-  scaleX = static_cast<float>(data.appScaleX());
-  scaleY = static_cast<float>(data.appScaleY());
+  const display::Transform canvas = data.letterbox().toWindow();
+  x = canvas.tx;
+  y = canvas.ty;
+  scaleX = canvas.sx;
+  scaleY = canvas.sy;
 }
 
 void GameMain::changeScreen(const std::string& id) {

@@ -24,6 +24,12 @@ class GameMain : public display::Container {
 
   // Start-up once the root is on the stage: music, sounds, textures, scale, the first screen.
   void start();
+  // The same in two halves around the art: beginStart starts the music and the sounds and has the
+  // textures built off the frame thread; once texturesReady(), finishStart installs them and shows
+  // the first screen. The frame thread keeps presenting the start image in between.
+  void beginStart();
+  bool texturesReady() const;
+  void finishStart();
   void changeScreen(const std::string& id = SCREEN_SELECT_CHARACTER);
   void clearMemory();
 

@@ -21,11 +21,8 @@ void Main::setUp(display::Stage& stage, display::TexturePtr startImage) {
   Start = std::make_shared<display::Image>(std::move(startImage));
   Start->name = "Start";
   Start->touchable = false;
-  if (Start->texture()) {
-    Start->setWidth(static_cast<float>(data->appWidth()));
-    Start->setHeight(static_cast<float>(data->appHeight()));
-  }
   addChild(Start);
+  placeStart();
 
   if (data->isAndroid()) {
     // The hardware back and search keys must never close the app or reach the game.
@@ -38,8 +35,32 @@ void Main::setUp(display::Stage& stage, display::TexturePtr startImage) {
   stage.addScene(gameMain);
   // Above every screen and popup, below the text-input overlay.
   menuFocus = std::make_unique<MenuFocus>(stage, *gameMain);
-  gameMain->start();
+}
+
+void Main::startLoading() {
+  if (gameMain) gameMain->beginStart();
+}
+
+bool Main::loadingDone() const { return !gameMain || gameMain->texturesReady(); }
+
+void Main::finishLoading() {
+  if (!gameMain || !Start->visible) return;
+  gameMain->finishStart();
   Start->visible = false;
+}
+
+void Main::placeStart() {
+  if (!Start || !Start->texture()) return;
+  const display::Rect canvas = data->letterbox().canvas();
+  Start->x = canvas.x;
+  Start->y = canvas.y;
+  Start->setWidth(static_cast<float>(data->appWidth()));
+  Start->setHeight(static_cast<float>(data->appHeight()));
+}
+
+void Main::applyScale() {
+  placeStart();
+  if (gameMain) gameMain->applyScale();
 }
 
 void Main::pause() {

@@ -20,8 +20,16 @@ class Main : public display::Container {
   std::shared_ptr<display::Image> Start;
   bool pauseGame = false;
 
-  // Runs the set-up once the entry object is on the stage.
+  // Runs the set-up once the entry object is on the stage: the start image shows. startLoading then
+  // starts the music and has the textures built; finishLoading, once loadingDone(), installs them and
+  // shows the first screen.
   void setUp(display::Stage& stage, display::TexturePtr startImage);
+  void startLoading();
+  bool loadingDone() const;
+  void finishLoading();
+  bool isLoading() const { return Start && Start->visible; }
+  // Follows the window: the start image and the game root cover the canvas wherever it is.
+  void applyScale();
   void onActivate();
   void onDeactivate();
   void onControllerLost();
@@ -34,6 +42,7 @@ class Main : public display::Container {
   const display::DisplayObject* focusedControl() const;
 
  private:
+  void placeStart();
   GameData* data = nullptr;
   std::shared_ptr<GameMain> gameMain;
   std::unique_ptr<MenuFocus> menuFocus;

@@ -1,8 +1,11 @@
 #pragma once
+#include <vector>
+
 #include "GameMain/StateSink.h"
 
 class GameMain;
 namespace display {
+class DisplayObject;
 class Container;
 }
 
@@ -15,6 +18,9 @@ class Screen {
   virtual void trace(StateSink& line) const { (void)line; }
   // Class names of the open popups, bottom to top, added to a list.
   virtual void popupNames(StateSink& names) const { (void)names; }
+  // What the present log follows during a run: the on-stage cells left to right, and the hero.
+  virtual std::vector<const display::DisplayObject*> presentedCells() const { return {}; }
+  virtual const display::DisplayObject* presentedHero() const { return nullptr; }
 
   // The application lost the foreground (the music is paused and the pause flag set already).
   virtual void focusLost() {}

@@ -1,6 +1,8 @@
 #include "Main/Application.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <thread>
 
@@ -22,6 +24,7 @@
 #include "platform/storage/CredentialStoreFactory.h"
 #include "platform/system/PrivateFolders.h"
 #include "platform/system/Log.h"
+#include "util/FrameSchedule.h"
 #include "util/RunCostMeter.h"
 
 namespace {
@@ -39,10 +42,11 @@ std::filesystem::path defaultAssetsDir() {
 }
 
 // The start image is frame 1 of its symbol, drawn before anything else so it covers the screen meanwhile.
-display::TexturePtr buildStartImage(std::string& error) {
+display::TexturePtr buildStartImage(double scale, std::string& error) {
   const AssetsManager::Entry* start = AssetsManager::find(AssetsManager::BG_START);
   art::ArtLibrary library(platform::Platform::get().assetsDir() / AssetsManager::ART_FOLDER);
-  art::SymbolBuild built = library.build(art::SymbolRequest{start->symbol, start->minimumFrames});
+  art::SymbolBuild built =
+      library.build({art::SymbolRequest{start->symbol, start->minimumFrames}}, art::BuildOptions{scale, 0, false}).front();
   if (built.error) {
     error = built.error->message();
     return nullptr;
@@ -88,6 +92,10 @@ bool Application::prepare(std::string& error, int& status) {
     if (!loadedScript) return false;
   }
   if (options.trace && !traceWriter.open(*options.trace, error)) return false;
+  if (options.presentLog) {
+    error = presentLog.open(*options.presentLog);
+    if (!error.empty()) return false;
+  }
   if (options.screenshot) screenshotWriter.emplace(*options.screenshot, options.screenshotAt);
   std::filesystem::path assets = options.assetsDir ? *options.assetsDir : defaultAssetsDir();
   if (!std::filesystem::is_directory(assets / "art")) {
@@ -111,7 +119,12 @@ bool Application::prepare(std::string& error, int& status) {
   platform.clock().setFixedStep(options.fixedStep);
 
   status = EXIT_FAILURE_START;
-  runtime = platform::Runtime::start({options.headless, "Quib Tavlin"}, error);
+  platform::Runtime::Options window{options.headless, "Quib Tavlin"};
+  if (options.windowSize) {
+    window.width = options.windowSize->first;
+    window.height = options.windowSize->second;
+  }
+  runtime = platform::Runtime::start(window, error);
   if (!runtime) return false;
   // Sound: the recording backend when headless or when no audio device opens (then silently).
   platform.setAudio(platform::openAudioBackend(options.headless, platform.clock()));
@@ -159,7 +172,6 @@ int Application::run() {
   }
   // A quit asked during the store's wait ends the game here, before the art is built.
   if (runtime->quitPending()) return EXIT_OK;
-  auto& clock = platform::Platform::get().clock();
   if (const char* costFile = std::getenv(RUN_COST_VARIABLE); costFile && *costFile) RunCostMeter::getInstance().setEnabled(true);
 
   stage = std::make_shared<display::Stage>();
@@ -178,14 +190,20 @@ int Application::run() {
   }
   // Chosen before the first screen is built, so the hub shows this hero too.
   if (options.hero) GameData::getInstance().charSelected = *options.hero;
-  // --- art: the start image, then every group (built inside setUp); art that fails ends the start-up.
-  display::TexturePtr startImage = buildStartImage(error);
+  AssetsManager& assets = AssetsManager::getInstance();
+  if (options.textureBudgetMiB) assets.setTextureBudget(static_cast<std::size_t>(*options.textureBudgetMiB) << 20);
+  assets.setRenderScale(renderScale());
+  // --- art: the start image first, presented at once; every group is built meanwhile.
+  // The start image is up for a moment only: showing it at once matters more than its last bit of
+  // sharpness, so on large windows it is rasterised at a lower scale and drawn scaled.
+  display::TexturePtr startImage = buildStartImage(std::min(renderScale(), START_IMAGE_MAX_SCALE), error);
   if (!startImage) {
     platform::debugLine("quib-tavlin: " + error);
     return EXIT_FAILURE_START;
   }
   entry->setUp(*stage, startImage);
-  if (const auto& failure = AssetsManager::getInstance().loadError()) {
+  if (!showStartImageWhileLoading()) return EXIT_OK;
+  if (const auto& failure = assets.loadError()) {
     platform::debugLine("quib-tavlin: " + failure->message());
     return EXIT_FAILURE_START;
   }
@@ -204,27 +222,127 @@ int Application::run() {
     root->changeScreen(*options.screen);
   }
 
-  using steady = std::chrono::steady_clock;
-  const bool paced = !(options.headless && options.fixedStep);
-  auto nextFrame = steady::now();
-  const auto frameLength = std::chrono::duration_cast<steady::duration>(
-      std::chrono::duration<double, std::milli>(platform::Clock::FRAME_MS));
-  for (std::uint64_t frame = 1; !quitRequested; ++frame) {
-    clock.advanceFrame();
-    runFrame(frame);
-    if (options.frames && frame >= *options.frames) break;
-    if (paced) {
-      nextFrame += frameLength;
-      auto now = steady::now();
-      if (nextFrame > now) {
-        std::this_thread::sleep_until(nextFrame);
-      } else if (now - nextFrame > frameLength * 5) {
-        nextFrame = now;  // far behind (a stall): do not rush to catch up
-      }
+  return runFrames();
+}
+
+bool Application::screenshotDue() const {
+  return screenshotWriter && !shotTaken && screenshotWriter->wants(ruleFrame);
+}
+
+double Application::renderScale() const {
+  double scale = GameData::getInstance().letterbox().scale();
+  return scale < MIN_RENDER_SCALE ? MIN_RENDER_SCALE : scale;
+}
+
+unsigned Application::presentRate() const {
+  if (options.presentHz) return *options.presentHz;
+  if (!runtime->hasWindow()) return HEADLESS_PRESENT_HZ;
+  const int display = runtime->refreshRate();
+  if (runtime->renderer().presentsInVsync() && display > 0) return static_cast<unsigned>(display);
+  return FALLBACK_PRESENT_HZ;
+}
+
+bool Application::showStartImageWhileLoading() {
+  // The start image is the first picture; the art is rasterised only once it is up.
+  auto& clock = platform::Platform::get().clock();
+  present(options.fixedStep ? 0 : clock.realMillis(), 0, true);
+  entry->startLoading();
+  // The window stays alive meanwhile: it can be moved, resized and closed, and is drawn again when
+  // it needs to be. Nothing else is handled before the first screen exists.
+  while (!entry->loadingDone()) {
+    for (const auto& event : runtime->poll()) {
+      using T = platform::InputEvent::Type;
+      if (event.type == T::QUIT) quitRequested = true;
+      if (event.type == T::RESIZE || event.type == T::REDRAW || event.type == T::RENDER_RESET) deliver(event);
     }
+    if (redrawWanted && !quitRequested) present(options.fixedStep ? 0 : clock.realMillis(), 0, false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(LOADING_POLL_MS));
+  }
+  if (quitRequested) return false;
+  entry->finishLoading();
+  redrawWanted = true;
+  return true;
+}
+
+int Application::runFrames() {
+  if (options.fixedStep) {
+    runFixedStep();
+  } else {
+    runRealTime();
   }
   writeRunCost();
   return exitStatus;
+}
+
+void Application::pollInput() {
+  for (auto& event : runtime->poll()) pendingInput.push_back(std::move(event));
+}
+
+void Application::runFixedStep() {
+  using steady = std::chrono::steady_clock;
+  auto& clock = platform::Platform::get().clock();
+  FixedPresentSchedule schedule(presentRate());
+  // Headless deterministic runs go as fast as they can; a window shows them at their rate.
+  const bool paced = runtime->hasWindow();
+  const auto started = steady::now();
+  while (!quitRequested && !lastFrameDone) {
+    const FixedPresentSchedule::Frame next = schedule.next();
+    while (ruleFrame < next.stepsBefore && !quitRequested && !lastFrameDone && !screenshotDue()) {
+      pollInput();
+      clock.advanceFrame();
+      runFrame(++ruleFrame);
+    }
+    present(next.presentMs, next.alpha, true);
+    followResize();
+    if (paced) std::this_thread::sleep_until(started + std::chrono::duration_cast<steady::duration>(
+                                                           std::chrono::duration<double, std::milli>(next.presentMs)));
+  }
+}
+
+void Application::runRealTime() {
+  auto& clock = platform::Platform::get().clock();
+  const double presentMs = 1000.0 / presentRate();
+  RuleStepAccumulator steps(clock.realMillis());
+  // The first step's elapsed time counts from the process start, as the rules expect.
+  clock.startRuleClock(clock.realMillis() - RuleStepAccumulator::STEP_MS);
+  double lastPresentMs = -presentMs;
+  while (!quitRequested && !lastFrameDone) {
+    pollInput();
+    const double now = clock.realMillis();
+    const RuleStepAccumulator::Due due = steps.advanceTo(now);
+    for (unsigned step = 0; step < due.steps && !quitRequested && !lastFrameDone && !screenshotDue(); ++step) {
+      clock.advanceRuleClock(RuleStepAccumulator::STEP_MS + (step + 1 == due.steps ? due.extraMs : 0));
+      runFrame(++ruleFrame);
+    }
+    followResize();
+    const bool moving = stage->movesBetweenSteps();
+    // A frame is due at the presentation rate while something moves; otherwise only after a step
+    // (and then only if the picture changed) or when the window needs it. A renderer in step with
+    // the display waits in present() as well; pacing here keeps one that only claims to (or a
+    // driver without a display) from spinning.
+    const bool frameDue = now - lastPresentMs >= presentMs * PRESENT_EARLY_FRACTION;
+    const bool forced = redrawWanted || lastFrameDone || screenshotDue();
+    if (forced || (moving && frameDue) || (!moving && due.steps > 0)) {
+      if (present(now, steps.alpha(clock.realMillis()), false)) lastPresentMs = now;
+    }
+    if (lastFrameDone || quitRequested) break;
+    // Sleep until the next rule step, or the next frame while something moves, or a little while
+    // when art being rasterised again or a resize settling needs a look.
+    double wake = steps.nextStepMs();
+    if (moving) wake = std::min(wake, lastPresentMs + presentMs);
+    if (resizedAtMs || AssetsManager::getInstance().isRescaling()) wake = std::min(wake, now + LOADING_POLL_MS * 4);
+    const double wait = wake - clock.realMillis();
+    if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(wait));
+  }
+}
+
+void Application::followResize() {
+  AssetsManager& assets = AssetsManager::getInstance();
+  if (resizedAtMs && platform::Platform::get().clock().realMillis() - *resizedAtMs >= RESIZE_SETTLE_MS) {
+    resizedAtMs.reset();
+    if (std::abs(renderScale() - assets.renderScale()) > 1e-9) assets.rescaleInBackground(renderScale());
+  }
+  if (assets.finishRescale()) redrawWanted = true;
 }
 
 void Application::writeRunCost() const {
@@ -236,7 +354,11 @@ void Application::writeRunCost() const {
 }
 
 void Application::runFrame(std::uint64_t frame) {
-  for (const auto& event : runtime->poll()) deliver(event);
+  // Positions as they stand now are the previous step's, to blend from until the next step.
+  stage->rememberStepPositions();
+  std::vector<platform::InputEvent> input;
+  input.swap(pendingInput);
+  for (const auto& event : input) deliver(event);
   if (auto* http = platform::Platform::get().http()) http->deliverCompletions();
   GameData::getInstance().deliverCredentialAnswers();
   if (script) script->play(frame);
@@ -249,10 +371,12 @@ void Application::runFrame(std::uint64_t frame) {
   followTextFocus();
   followScreenSaver();
   writeTrace(frame);
-  render(frame);
+  if (options.frames && frame >= *options.frames) lastFrameDone = true;
 }
 
 void Application::touchAtStage(display::TouchPhase phase, float x, float y, display::PointerId pointer) {
+  // A touch that begins on a bar beside the canvas touches nothing.
+  if (phase == display::TouchPhase::BEGAN && !GameData::getInstance().letterbox().toDesign({x, y})) return;
   if (phase == display::TouchPhase::BEGAN) textEntry->touchBegan({x, y});
   stage->dispatchTouch(phase, x, y, pointer);
 }
@@ -303,10 +427,18 @@ void Application::deliver(const platform::InputEvent& event) {
       break;
     case T::RESIZE:
       GameData::getInstance().setScreenSize(event.width, event.height);
-      if (GameMain* root = entry->root()) root->applyScale();
+      entry->applyScale();
+      // The old textures are drawn scaled until the size has settled and the art is made again for it.
+      resizedAtMs = platform::Platform::get().clock().realMillis();
+      redrawWanted = true;
+      break;
+    case T::REDRAW:
+      redrawWanted = true;
       break;
     case T::RENDER_RESET:
       runtime->renderer().deviceReset();
+      AssetsManager::getInstance().rebuildAfterDeviceReset();
+      redrawWanted = true;
       break;
     case T::QUIT:
       quitRequested = true;
@@ -347,13 +479,45 @@ void Application::writeTrace(std::uint64_t frame) {
   traceWriter.write(frame, entry->root(), sounds, focused ? focused->name : std::string());
 }
 
-void Application::render(std::uint64_t frame) {
-  bool wantShot = screenshotWriter && screenshotWriter->wants(frame);
-  if (!runtime->hasWindow() && !wantShot) return;  // headless frames draw nothing
+bool Application::present(double t, double alpha, bool always) {
+  const bool loading = entry->isLoading();
+  const bool wantShot = !loading && screenshotDue();
+  // A headless run computes its frames only for the present log or a screenshot.
+  if (!runtime->hasWindow() && !wantShot && !presentLog.isOpen()) return false;
   RunCostMeter::Sample cost(RunCostMeter::getInstance(), RunCostMeter::RENDER);
+  std::vector<display::DisplayObject::SavedPosition> saved;
+  stage->blendStepPositions(static_cast<float>(alpha), saved);
   frameQueue.clear();
+  frameQueue.setClip(GameData::getInstance().letterbox().canvas());
   stage->render(frameQueue, {}, 1);
-  runtime->renderer().draw(frameQueue, CLEAR_COLOUR);
-  if (wantShot && !screenshotWriter->write(*runtime, frameQueue, CLEAR_COLOUR)) exitStatus = EXIT_FAILURE_START;
-  runtime->renderer().present();
+  automation::PresentedFrame shown;
+  if (presentLog.isOpen()) {
+    GameMain* root = entry->root();
+    Screen* screen = root ? root->currentScreen() : nullptr;
+    shown.frame = ruleFrame;
+    shown.t = t;
+    shown.screen = loading ? std::string("loading") : root ? root->currentScreenId() : std::string();
+    shown.alpha = alpha;
+    if (screen && !loading) {
+      if (const display::DisplayObject* hero = screen->presentedHero()) {
+        shown.hero = std::pair{hero->x, hero->y};
+        std::vector<float> cells;
+        for (const display::DisplayObject* cell : screen->presentedCells()) cells.push_back(cell->x);
+        shown.cells = std::move(cells);
+      }
+    }
+  }
+  display::DisplayObject::restoreStepPositions(saved);
+  if (!always && !redrawWanted && !wantShot && shownAny && frameQueue.sameAs(shownQueue)) return false;
+  redrawWanted = false;
+  presentLog.write(shown);
+  if (runtime->hasWindow() || wantShot) runtime->renderer().draw(frameQueue, CLEAR_COLOUR);
+  if (wantShot) {
+    shotTaken = true;
+    if (!screenshotWriter->write(*runtime, frameQueue, CLEAR_COLOUR)) exitStatus = EXIT_FAILURE_START;
+  }
+  if (runtime->hasWindow()) runtime->renderer().present();
+  std::swap(shownQueue, frameQueue);
+  shownAny = true;
+  return true;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "automation/CommandLine.h"
+#include "automation/PresentLog.h"
 #include "automation/ScreenshotWriter.h"
 #include "automation/ScriptReplayer.h"
 #include "automation/TraceWriter.h"
@@ -19,8 +20,9 @@ class Main;
 
 
 // The process after its command line: wires the platform's backends, the game and the automation the
-// command line asks for, and runs the frame loop (input, per-frame handlers, trace, render, present) at
-// 30 frames per second.
+// command line asks for, and runs the frame loop. The rules step 30 times a second (input, per-frame
+// handlers, trace); frames are presented at the display's rate in between, positions blended between
+// the two latest steps, and not at all while nothing on screen changes (real-time runs).
 class Application {
  public:
   static constexpr int EXIT_OK = 0;
@@ -29,6 +31,20 @@ class Application {
   static constexpr std::uint32_t CLEAR_COLOUR = 0x000000;
   // Names a file for the frame costs of the run loop and of rendering, written at exit.
   static constexpr const char* RUN_COST_VARIABLE = "QUIB_RUN_COST";
+  // Presented frames per second when neither the option nor the display says (no vsync), and headless.
+  static constexpr unsigned FALLBACK_PRESENT_HZ = 60;
+  static constexpr unsigned HEADLESS_PRESENT_HZ = 30;
+  // A resize is taken as settled, and the art rasterised again for it, once no other came this long.
+  static constexpr double RESIZE_SETTLE_MS = 250;
+  // The art is never rasterised below this scale (a minimised or 1 x 1 window).
+  static constexpr double MIN_RENDER_SCALE = 0.25;
+  // The start image's rasterising is the one thing before the first picture; above this scale it
+  // would cost more time than its sharpness is worth.
+  static constexpr double START_IMAGE_MAX_SCALE = 1.5;
+  // While the start image shows, window events are looked at this often.
+  static constexpr int LOADING_POLL_MS = 4;
+  // A frame counts as due this close to its time, so sleeping's jitter does not skip a refresh.
+  static constexpr double PRESENT_EARLY_FRACTION = 0.9;
 
   explicit Application(automation::CommandLine options);
   ~Application();
@@ -38,12 +54,24 @@ class Application {
 
  private:
   bool prepare(std::string& error, int& status);
+  bool showStartImageWhileLoading();
+  int runFrames();
+  void runFixedStep();
+  void runRealTime();
+  void pollInput();
   void runFrame(std::uint64_t frame);
+  // Presents a frame blended `alpha` of the way from the previous rule step to the latest; with
+  // `always` false an unchanged picture is not drawn again. True when the frame was presented.
+  bool present(double t, double alpha, bool always);
+  void followResize();
+  double renderScale() const;
+  // The frame after the screenshot's rule frame is presented before any further step runs.
+  bool screenshotDue() const;
+  unsigned presentRate() const;
   void deliver(const platform::InputEvent& event);
   void deliverEditKey(const platform::InputEvent& event);
   void writeTrace(std::uint64_t frame);
   void settleScreens();
-  void render(std::uint64_t frame);
   void touchAtStage(display::TouchPhase phase, float x, float y, display::PointerId pointer);
   void followTextFocus();
   void followScreenSaver();
@@ -60,6 +88,15 @@ class Application {
   bool keyboardWanted = false;
   std::shared_ptr<Main> entry;
   display::RenderQueue frameQueue;
+  display::RenderQueue shownQueue;
+  bool shownAny = false;
+  bool redrawWanted = true;
+  std::uint64_t ruleFrame = 0;
+  bool lastFrameDone = false;
+  bool shotTaken = false;
+  std::vector<platform::InputEvent> pendingInput;
+  std::optional<double> resizedAtMs;
+  automation::PresentLog presentLog;
   bool quitRequested = false;
   int exitStatus = EXIT_OK;
   // Plays the runs itself (--autoplay); menus and notices stay with the input script.

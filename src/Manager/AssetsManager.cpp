@@ -8,6 +8,7 @@
 #include "platform/art/ArtLibrary.h"
 #include "platform/display/BitmapFont.h"
 #include "platform/display/Font.h"
+#include "platform/system/Log.h"
 
 namespace {
 
@@ -63,6 +64,19 @@ const AssetsManager::Entry* AssetsManager::find(unsigned id) {
   return found == CATALOGUE.end() ? nullptr : &*found;
 }
 
+namespace {
+// The catalogue's entries of these groups, group by group in the order given.
+std::vector<const AssetsManager::Entry*> membersOf(const std::vector<unsigned>& groups) {
+  std::vector<const AssetsManager::Entry*> members;
+  for (unsigned group : groups) {
+    for (const AssetsManager::Entry& entry : CATALOGUE) {
+      if (entry.group == group) members.push_back(&entry);
+    }
+  }
+  return members;
+}
+}  // namespace
+
 AssetsManager& AssetsManager::getInstance() {
   static AssetsManager instance;
   return instance;
@@ -81,21 +95,46 @@ void AssetsManager::loadBitmapFont() {
     record({BIT_FONT_FACE, error.file, error.problem});
     return;
   }
+  if (std::filesystem::exists(assets / BIT_FONT_DATA_2X)) {
+    auto larger = display::BitmapFont::load(assets / BIT_FONT_DATA_2X, assets / BIT_FONT_IMG_2X,
+                                            platform::Platform::get().media(), error);
+    // Without it text is drawn from the plain page, a little soft on large windows.
+    if (larger) {
+      font->addSharperPage(std::move(larger));
+    } else {
+      platform::debugLine("bitmap font: " + error.message() + "; drawing text from the plain page");
+    }
+  }
+  font->setRenderScale(builtScale);
+  bitmapFont = font;
   const std::string face = font->faceName();
   display::FontRegistry::get().add(face, std::move(font));
 }
 
-void AssetsManager::loadData(unsigned group) {
-  std::vector<const Entry*> members;
-  for (const Entry& entry : CATALOGUE) {
-    if (entry.group == group) members.push_back(&entry);
-  }
-  if (members.empty()) return;
-  if (group == LOAD_STAGE_GAME) loadBitmapFont();
+AssetsManager::~AssetsManager() {
+  // A worker still rasterising must not outlive the catalogue it reports to.
+  if (loading.valid()) loading.wait();
+  if (rescaling.valid()) rescaling.wait();
+}
 
+AssetsManager::Batch AssetsManager::buildBatch(std::vector<const Entry*> members, double scale, std::size_t budget,
+                                               bool countAgainstLimit) {
+  Batch batch;
+  batch.members = std::move(members);
   std::vector<art::SymbolRequest> requests;
-  for (const Entry* entry : members) requests.push_back({entry->symbol, entry->minimumFrames});
+  for (const Entry* entry : batch.members) requests.push_back({entry->symbol, entry->minimumFrames});
   art::ArtLibrary library(platform::Platform::get().assetsDir() / ART_FOLDER);
+  // Art already accepted is not counted again when it is rasterised anew at another scale.
+  art::BuildOptions options{scale, budget, true, countAgainstLimit ? &textureBudget : nullptr};
+  batch.built = library.build(requests, options, &batch.scale);
+  for (const auto& symbol : batch.built) {
+    if (!symbol.frames) continue;
+    for (const auto& texture : *symbol.frames) texture->markRebuildable();
+  }
+  return batch;
+}
+
+void AssetsManager::giveBackBudget(const std::vector<const Entry*>& members) {
   // A group built again gives back what its earlier textures took.
   for (const Entry* entry : members) {
     auto spent = budgetSpent.find(entry->id);
@@ -103,28 +142,130 @@ void AssetsManager::loadData(unsigned group) {
     textureBudget.bytesLeft += spent->second;
     budgetSpent.erase(spent);
   }
-  auto built = library.build(requests, &textureBudget);
+}
 
-  for (std::size_t index = 0; index < members.size(); ++index) {
-    const unsigned id = members[index]->id;
-    if (built[index].error) {
-      record(*built[index].error);
+void AssetsManager::install(Batch& batch) {
+  for (std::size_t index = 0; index < batch.members.size(); ++index) {
+    const unsigned id = batch.members[index]->id;
+    if (batch.built[index].error) {
+      record(*batch.built[index].error);
       texturesVector.erase(id);
       if (id == BG_START) textures.erase(id);
       continue;
     }
     std::uint64_t bytes = 0;
-    for (const auto& texture : *built[index].frames) {
+    for (const auto& texture : *batch.built[index].frames) {
       if (texture) bytes += static_cast<std::uint64_t>(texture->width()) * static_cast<std::uint64_t>(texture->height()) *
                             art::TextureBudget::BYTES_PER_PIXEL;
     }
     budgetSpent[id] = bytes;
     if (id == BG_START) {
-      textures[id] = built[index].frames->front();
+      textures[id] = batch.built[index].frames->front();
     } else {
-      texturesVector[id] = std::move(built[index].frames);
+      texturesVector[id] = std::move(batch.built[index].frames);
     }
   }
+}
+
+void AssetsManager::loadData(unsigned group) {
+  std::vector<const Entry*> members = membersOf({group});
+  if (members.empty()) return;
+  if (group == LOAD_STAGE_GAME) loadBitmapFont();
+  // One group alone is not held to the budget: it takes the scale the whole catalogue was given.
+  giveBackBudget(members);
+  Batch batch = buildBatch(std::move(members), builtScale == 1 ? wantedScale : builtScale, 0, true);
+  install(batch);
+}
+
+void AssetsManager::startLoading(const std::vector<unsigned>& groups) {
+  std::vector<const Entry*> members = membersOf(groups);
+  giveBackBudget(members);
+  const double scale = wantedScale;
+  const std::size_t budget = budgetBytes;
+  loading = std::async(std::launch::async, [this, members = std::move(members), scale, budget]() mutable {
+    return buildBatch(std::move(members), scale, budget, true);
+  });
+}
+
+bool AssetsManager::loadingDone() const {
+  return !loading.valid() || loading.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+void AssetsManager::finishLoading() {
+  if (!loading.valid()) return;
+  Batch batch = loading.get();
+  // The bitmap font registers on the frame thread, before the group that uses it, as loadData does.
+  builtScale = batch.scale;
+  loadBitmapFont();
+  install(batch);
+}
+
+std::size_t AssetsManager::textureBytes() const {
+  std::size_t total = 0;
+  for (const auto& [id, vector] : texturesVector) {
+    for (const auto& texture : *vector) total += texture ? texture->byteSize() : 0;
+  }
+  for (const auto& [id, texture] : textures) total += texture ? texture->byteSize() : 0;
+  return total;
+}
+
+void AssetsManager::rebuildAfterDeviceReset() {
+  forceRescale = true;
+  rescaleInBackground(builtScale);
+}
+
+void AssetsManager::rescaleInBackground(double windowScale) {
+  if (!(windowScale > 0)) return;
+  if (rescaling.valid()) {
+    pendingRescale = windowScale;
+    return;
+  }
+  std::vector<const Entry*> members;
+  for (const Entry& entry : CATALOGUE) {
+    if (texturesVector.count(entry.id)) members.push_back(&entry);
+  }
+  wantedScale = windowScale;
+  const std::size_t budget = budgetBytes;
+  rescaling = std::async(std::launch::async, [this, members = std::move(members), windowScale, budget]() mutable {
+    return buildBatch(std::move(members), windowScale, budget, false);
+  });
+}
+
+bool AssetsManager::finishRescale() {
+  if (!rescaling.valid() || rescaling.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
+  Batch batch = rescaling.get();
+  bool swapped = false;
+  const bool failed = std::any_of(batch.built.begin(), batch.built.end(), [](const auto& b) { return b.error.has_value(); });
+  if (failed) {
+    for (const auto& b : batch.built) {
+      if (!b.error) continue;
+      platform::debugLine("art: cannot rasterise again at scale " + std::to_string(batch.scale) +
+                          ", keeping the textures as they are: " + b.error->message());
+      break;
+    }
+  } else if (batch.scale != builtScale || forceRescale) {
+    forceRescale = false;
+    for (std::size_t index = 0; index < batch.members.size(); ++index) {
+      auto found = texturesVector.find(batch.members[index]->id);
+      if (found == texturesVector.end()) continue;
+      const display::TextureVector& old = *found->second;
+      const display::TextureVector& fresh = *batch.built[index].frames;
+      // The same art gives the same frames; a texture whose design size changed stays as it was.
+      for (std::size_t frame = 0; frame < old.size() && frame < fresh.size(); ++frame) {
+        if (old[frame]->width() != fresh[frame]->width() || old[frame]->height() != fresh[frame]->height()) continue;
+        old[frame]->adoptPixels(std::move(const_cast<display::Texture&>(*fresh[frame])));
+      }
+    }
+    builtScale = batch.scale;
+    if (bitmapFont) bitmapFont->setRenderScale(builtScale);
+    swapped = true;
+  }
+  if (pendingRescale) {
+    const double next = *pendingRescale;
+    pendingRescale.reset();
+    rescaleInBackground(next);
+  }
+  return swapped;
 }
 
 display::TextureVectorPtr AssetsManager::getTextureVector(unsigned id, unsigned first, unsigned last) const {
@@ -151,6 +292,7 @@ void AssetsManager::unloadData() {
   }
   texturesVector = {};
   textures = {};
+  builtScale = 1;
   firstError.reset();
   textureBudget.bytesLeft = TEXTURE_BUDGET_BYTES;
   budgetSpent.clear();

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <future>
 #include <map>
 #include <optional>
 #include <span>
@@ -7,6 +8,7 @@
 
 #include "platform/art/ArtError.h"
 #include "platform/art/ArtLibrary.h"
+#include "platform/display/BitmapFont.h"
 #include "platform/display/Texture.h"
 
 // Every texture of the game, built once from the vector art and handed out by identifier. A texture
@@ -75,6 +77,9 @@ class AssetsManager {
   static constexpr const char* BIT_FONT_IMG = "fonts/bitFont.png";
   static constexpr const char* BIT_FONT_DATA = "fonts/bitFont.fnt";
   static constexpr const char* BIT_FONT_FACE = "bitFont";
+  // The same font at twice the size, for windows that show text larger than the plain page; optional.
+  static constexpr const char* BIT_FONT_IMG_2X = "fonts/bitFont@2x.png";
+  static constexpr const char* BIT_FONT_DATA_2X = "fonts/bitFont@2x.fnt";
   static constexpr const char* ART_FOLDER = "art";
 
   // One identifier of the catalogue: the art symbol it is made from, the group that builds it and how
@@ -91,7 +96,40 @@ class AssetsManager {
   // The catalogue's entry for an identifier, or nothing for one outside it.
   static const Entry* find(unsigned id);
 
+  // The pixels of every texture together, width x height x 4 summed, stay within this by default: above
+  // it textures are rasterised at a lower scale and drawn scaled up.
+  static constexpr std::size_t DEFAULT_TEXTURE_BUDGET = std::size_t{256} << 20;
+
   static AssetsManager& getInstance();
+
+  // The scale the next builds rasterise at: the window's pixels per design unit, capped by the budget
+  // over the whole start-up build. Scale 1 until told otherwise.
+  void setRenderScale(double windowScale) { wantedScale = windowScale > 0 ? windowScale : 1; }
+  void setTextureBudget(std::size_t bytes) { budgetBytes = bytes; }
+  // The scale the textures were last rasterised at (after the budget).
+  double renderScale() const { return builtScale; }
+  // The pixels of every texture in the catalogue.
+  std::size_t textureBytes() const;
+
+  // The start-up build of the given groups, in their order, off the frame thread: the frame thread
+  // keeps the window alive (and the start image shown) meanwhile. Call finishLoading on the frame
+  // thread once loadingDone(); it installs the textures as loadData would have.
+  void startLoading(const std::vector<unsigned>& groups);
+  bool loadingDone() const;
+  void finishLoading();
+  bool isLoading() const { return loading.valid(); }
+
+  // After a resize: every built texture rasterised again at the new scale on a worker; the old pixels
+  // are drawn (scaled) until the frame thread calls finishRescale and the new ones are swapped in. A
+  // request while one runs replaces it once that one ends. A rasterising that fails keeps the old
+  // textures and writes one debug line.
+  void rescaleInBackground(double windowScale);
+  // True when new pixels were swapped in.
+  bool finishRescale();
+  bool isRescaling() const { return rescaling.valid(); }
+  // The renderer lost its copies, and the textures it held let their pixels go: every texture is
+  // rasterised again (in the background) at the scale it has.
+  void rebuildAfterDeviceReset();
 
   // Builds every texture of the group (again, replacing the entries, if it was built before); a value
   // that names no group builds nothing. LOAD_STAGE_GAME registers the bitmap font first.
@@ -111,9 +149,28 @@ class AssetsManager {
  private:
   static constexpr std::uint64_t TEXTURE_BUDGET_BYTES = 256ull * 1024 * 1024;
 
+  struct Batch {
+    std::vector<const Entry*> members;
+    std::vector<art::SymbolBuild> built;
+    double scale = 1;
+  };
   AssetsManager() = default;
+  ~AssetsManager();
   void loadBitmapFont();
   void record(art::ArtError error);
+  // With countAgainstLimit the art is held to the limit on what any art may take (at scale 1).
+  Batch buildBatch(std::vector<const Entry*> members, double scale, std::size_t budget, bool countAgainstLimit);
+  void giveBackBudget(const std::vector<const Entry*>& members);
+  void install(Batch& batch);
+
+  double wantedScale = 1;
+  double builtScale = 1;
+  std::size_t budgetBytes = DEFAULT_TEXTURE_BUDGET;
+  std::future<Batch> loading;
+  std::future<Batch> rescaling;
+  std::optional<double> pendingRescale;
+  bool forceRescale = false;
+  std::shared_ptr<display::BitmapFont> bitmapFont;
 
   std::map<unsigned, display::TexturePtr> textures;
   std::map<unsigned, display::TextureVectorPtr> texturesVector;

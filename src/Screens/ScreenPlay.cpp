@@ -551,6 +551,15 @@ void ScreenPlay::popupNames(StateSink& names) const {
   for (const ModalPopup* open : ModalPopup::openUnder(sp)) names.add(open->popupName());
 }
 
+std::vector<const display::DisplayObject*> ScreenPlay::presentedCells() const {
+  std::vector<const display::DisplayObject*> cells;
+  if (!st) return cells;
+  for (const auto& cell : st->getOnStageGround()) cells.push_back(cell->getMC().get());
+  return cells;
+}
+
+const display::DisplayObject* ScreenPlay::presentedHero() const { return hero ? hero->getMC().get() : nullptr; }
+
 void ScreenPlay::trace(StateSink& line) const {
   line.put("paused", isPauseShown());
   line.putObject("hero", [this](StateSink& state) { hero->trace(state); });

@@ -77,6 +77,8 @@ class ScreenPlay : public Screen {
 
   void popupNames(StateSink& names) const override;
   void trace(StateSink& line) const override;
+  std::vector<const display::DisplayObject*> presentedCells() const override;
+  const display::DisplayObject* presentedHero() const override;
   void focusLost() override;
   bool holdsPauseOnActivate() const override;
   void resumedOnActivate() override;

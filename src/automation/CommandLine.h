@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace automation {
@@ -24,6 +25,15 @@ struct CommandLine {
   bool autoplay = false;
   std::optional<std::string> rankingUrl;
   std::optional<std::filesystem::path> contactSheet;
+  // The window's drawable size (headless too); nothing keeps the default 800 x 480.
+  static constexpr int MAX_WINDOW_SIDE = 16384;
+  std::optional<std::pair<int, int>> windowSize;
+  // Presented frames per second; nothing: the display's rate (headless: 30).
+  static constexpr std::uint64_t MAX_PRESENT_HZ = 1000;
+  std::optional<unsigned> presentHz;
+  std::optional<std::filesystem::path> presentLog;
+  // The texture budget in MiB; nothing keeps the game's default.
+  std::optional<std::uint64_t> textureBudgetMiB;
   bool showHelp = false;
 
   // Nothing on a bad command line; the one-line reason is in error.

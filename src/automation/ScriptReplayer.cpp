@@ -51,11 +51,11 @@ void ScriptReplayer::deliver(const ScriptEvent& event) {
       break;
     case T::TOUCH_BEGIN:
     case T::TOUCH_END: {
-      // Scripts speak design units; the stage works in window pixels.
-      GameData& data = GameData::getInstance();
+      // Scripts speak design units; the stage works in window pixels, through the canvas's transform.
+      const display::Point window = GameData::getInstance().letterbox().toWindow().apply({event.x, event.y});
       device.type = event.type == T::TOUCH_BEGIN ? Device::TOUCH_BEGIN : Device::TOUCH_END;
-      device.x = event.x * static_cast<float>(data.appScaleX());
-      device.y = event.y * static_cast<float>(data.appScaleY());
+      device.x = window.x;
+      device.y = window.y;
       device.pointer = event.finger;
       break;
     }

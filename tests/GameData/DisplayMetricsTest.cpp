@@ -10,6 +10,7 @@ struct Device {
   int width, height;
   bool android, iOS;
   double scaleX, scaleY;
+  int appWidth, appHeight;
 };
 
 class DisplayMetricsTest : public store_test::StoreTest {
@@ -20,14 +21,17 @@ class DisplayMetricsTest : public store_test::StoreTest {
 
 TEST_F(DisplayMetricsTest, PlatformAndScalesFollowTheDevice) {
   const std::vector<Device> devices = {
-      {"LNX desktop", 800, 480, false, false, 1.0, 1.0},
-      {"LNX desktop", 1600, 960, false, false, 2.0, 2.0},
-      {"LNX desktop", 1920, 1080, false, false, 2.4, 2.25},
-      {"LNX desktop", 29, 123, false, false, 29 / 800.0, 123 / 480.0},
-      {"AND 13", 800, 480, true, false, 1.0, 1.0},
-      {"AND 13", 2400, 1080, true, false, 3.0, 2.25},
-      {"IOS 17.2", 2532, 1170, false, true, 3.165, 2.4375},
-      {"WIN 10 AND IOS", 1280, 720, false, false, 1.6, 1.5},
+      // The desktop keeps the canvas's proportions: one scale, the smaller of the two.
+      {"LNX desktop", 800, 480, false, false, 1.0, 1.0, 800, 480},
+      {"LNX desktop", 1600, 960, false, false, 2.0, 2.0, 1600, 960},
+      {"LNX desktop", 1920, 1080, false, false, 2.25, 2.25, 1800, 1080},
+      {"LNX desktop", 2560, 1080, false, false, 2.25, 2.25, 1800, 1080},
+      {"LNX desktop", 29, 123, false, false, 29 / 800.0, 29 / 800.0, 29, 17},
+      // Phones stretch the canvas over the whole screen.
+      {"AND 13", 800, 480, true, false, 1.0, 1.0, 800, 480},
+      {"AND 13", 2400, 1080, true, false, 3.0, 2.25, 2400, 1080},
+      {"IOS 17.2", 2532, 1170, false, true, 3.165, 2.4375, 2532, 1170},
+      {"WIN 10 AND IOS", 1280, 720, false, false, 1.5, 1.5, 1200, 720},
   };
   for (const Device& device : devices) {
     SCOPED_TRACE(std::string(device.osVersion) + " " + std::to_string(device.width) + "x" + std::to_string(device.height));
@@ -44,9 +48,8 @@ TEST_F(DisplayMetricsTest, PlatformAndScalesFollowTheDevice) {
     EXPECT_EQ(data.screenHeight(), device.height);
     EXPECT_DOUBLE_EQ(data.appScaleX(), device.scaleX);
     EXPECT_DOUBLE_EQ(data.appScaleY(), device.scaleY);
-    // The stretched canvas covers the screen to the last pixel.
-    EXPECT_EQ(data.appWidth(), device.width);
-    EXPECT_EQ(data.appHeight(), device.height);
+    EXPECT_EQ(data.appWidth(), device.appWidth);
+    EXPECT_EQ(data.appHeight(), device.appHeight);
   }
 }
 
@@ -55,10 +58,11 @@ TEST_F(DisplayMetricsTest, ResizedWindowRescalesTheCanvas) {
   GameData data(dir.path(), credentials);
 
   data.setScreenSize(1280, 720);
-  EXPECT_DOUBLE_EQ(data.appScaleX(), 1.6);
+  EXPECT_DOUBLE_EQ(data.appScaleX(), 1.5);
   EXPECT_DOUBLE_EQ(data.appScaleY(), 1.5);
-  EXPECT_EQ(data.appWidth(), 1280);
+  EXPECT_EQ(data.appWidth(), 1200);
   EXPECT_EQ(data.appHeight(), 720);
+  EXPECT_FLOAT_EQ(data.letterbox().canvas().x, 40) << "the canvas is centred between two bars";
 
   data.setScreenSize(0, 900);
   data.setScreenSize(640, -1);

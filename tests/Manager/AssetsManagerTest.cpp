@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <set>
+#include <thread>
 
 #include "Manager/AssetsManager.h"
 #include "helpers/ArtFixtures.h"
@@ -192,6 +194,44 @@ TEST_F(AssetsManagerTest, UnloadDataReleasesEveryVectorAndForgetsEverything) {
   display::Font* font = display::FontRegistry::get().find("bitFont");
   ASSERT_TRUE(font);
   EXPECT_FALSE(font->layout("99 QuibPowa", 24, 0xffffffff, 0).quads.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Waits for a background rasterising to end; true when it swapped new pixels in.
+bool awaitRescale(A& assets) {
+  while (assets.isRescaling()) {
+    if (assets.finishRescale()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+TEST_F(AssetsManagerTest, RasterisingAgainSwapsSharperPixelsIntoTheSameTexturesAndKeepsThemOnFailure) {
+  assets.loadData(A::LOAD_CHAR_QUIB);
+  auto frames = assets.getTextureVector(A::SPRITE_QUIB_VET);
+  ASSERT_TRUE(frames);
+  const display::TexturePtr held = (*frames)[4];  // a sprite's reference to entry 4, 5 units wide
+  ASSERT_EQ(held->width(), 5);
+  ASSERT_EQ(held->pixelWidth(), 5);
+
+  assets.rescaleInBackground(2);
+  EXPECT_EQ(held->pixelWidth(), 5) << "the old pixels are drawn until the new ones are ready";
+  ASSERT_TRUE(awaitRescale(assets));
+  EXPECT_EQ(held->width(), 5) << "the design size stays";
+  EXPECT_EQ(held->pixelWidth(), 10);
+  EXPECT_DOUBLE_EQ(assets.renderScale(), 2);
+  EXPECT_EQ(assets.getTextureVector(A::SPRITE_QUIB_VET), frames) << "the same vector, its textures sharper";
+
+  // Art that can no longer be read: the textures stay as they are.
+  writeArt("MEDIA_QuibSheet", "<svg");
+  assets.rescaleInBackground(3);
+  EXPECT_FALSE(awaitRescale(assets));
+  EXPECT_EQ(held->pixelWidth(), 10);
+  EXPECT_DOUBLE_EQ(assets.renderScale(), 2);
+  assets.setRenderScale(1);
 }
 
 }  // namespace

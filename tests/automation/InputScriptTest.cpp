@@ -78,6 +78,23 @@ TEST(CommandLine, ParsesTheContractOptions) {
   EXPECT_TRUE(line->autoplay);
 }
 
+TEST(CommandLine, ReadsThePresentationOptions) {
+  std::string error;
+  auto line = CommandLine::parse({"--window-size", "1920x1080", "--present-hz", "144", "--present-log", "p.jsonl",
+                                  "--texture-budget", "64"},
+                                 error);
+  ASSERT_TRUE(line) << error;
+  ASSERT_TRUE(line->windowSize);
+  EXPECT_EQ(line->windowSize->first, 1920);
+  EXPECT_EQ(line->windowSize->second, 1080);
+  EXPECT_EQ(*line->presentHz, 144u);
+  EXPECT_EQ(line->presentLog->string(), "p.jsonl");
+  EXPECT_EQ(*line->textureBudgetMiB, 64u);
+  auto edges = CommandLine::parse({"--window-size", "1x16384", "--present-hz", "1000"}, error);
+  ASSERT_TRUE(edges) << error;
+  EXPECT_EQ(edges->windowSize->second, 16384);
+}
+
 TEST(CommandLine, RefusesWhatItDoesNotKnow) {
   struct Case {
     std::vector<std::string> args;
@@ -88,6 +105,15 @@ TEST(CommandLine, RefusesWhatItDoesNotKnow) {
       {{"--frames", "ten"}, "whole number"},
       {{"--hero", "4"}, "0 to 3"},
       {{"--at", "3"}, "--screenshot"},
+      {{"--window-size", "800"}, "WxH"},
+      {{"--window-size", "0x480"}, "WxH"},
+      {{"--window-size", "800x16385"}, "WxH"},
+      {{"--window-size", "800x-4"}, "WxH"},
+      {{"--window-size", "x480"}, "WxH"},
+      {{"--window-size", "800x480x2"}, "WxH"},
+      {{"--present-hz", "0"}, "1 to 1000"},
+      {{"--present-hz", "1001"}, "1 to 1000"},
+      {{"--present-hz", "fast"}, "whole number"},
   };
   for (const auto& c : cases) {
     std::string error;

@@ -28,6 +28,8 @@ TEST(HeadlessRun, BadCommandLinesAndScriptsEndWithOneLineAndStatusTwo) {
       {{"--headless", "--wobble"}, "unknown option '--wobble'"},
       {{"--headless", "--input", (dir / "missing.txt").string()}, "cannot read input script"},
       {{"--headless", "--input", (dir / "bad.txt").string()}, "bad.txt:2: unknown event 'wiggle'"},
+      {{"--headless", "--window-size", "800by480"}, "--window-size needs WxH"},
+      {{"--headless", "--present-hz", "5000"}, "--present-hz takes 1 to 1000"},
       {{"--headless", "--input", (dir / "pad.txt").string()}, "pad.txt:2: unknown controller button 'y'"},
       {{"--headless", "--input", (dir / "finger.txt").string()}, "finger.txt:1: 'thumb' is not a finger ID"},
   };

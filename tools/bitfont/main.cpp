@@ -1,11 +1,14 @@
 // Makes the game's bitmap font (a glyph page PNG and its BMFont XML descriptor) from a vector font.
 // Rerun from the repository root after changing it:
 //   cmake --build build --target bitfont-assets
-// or by hand: build/tools/bitfont/quib-bitfont /usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf assets/fonts
+// or by hand: build/tools/bitfont/quib-bitfont /usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf assets/fonts [SCALE]
+// SCALE 2 (or 3, 4) draws the same font that many times larger as bitFont@2x.png/.fnt: the page the game
+// draws from when the window shows text larger than the plain page holds.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -33,12 +36,13 @@ std::vector<char32_t> characterSet() {
   return set;
 }
 
-bool writeDescriptor(const std::filesystem::path& file, const std::string& pageFile, const bitfont::GlyphRasteriser& glyphs,
+bool writeDescriptor(const std::filesystem::path& file, int pixelSize, const std::string& pageFile,
+                     const bitfont::GlyphRasteriser& glyphs,
                      const std::vector<bitfont::GlyphImage>& images, const bitfont::GlyphPage& page,
                      const std::map<std::pair<char32_t, char32_t>, int>& kerning) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out << "<?xml version=\"1.0\"?>\n<font>\n";
-  out << "  <info face=\"" << FACE_NAME << "\" size=\"" << PIXEL_SIZE
+  out << "  <info face=\"" << FACE_NAME << "\" size=\"" << pixelSize
       << "\" bold=\"1\" italic=\"0\" charset=\"\" unicode=\"1\" stretchH=\"100\" smooth=\"1\" aa=\"1\" padding=\"0,0,0,0\" spacing=\""
       << bitfont::GlyphPage::GAP << "," << bitfont::GlyphPage::GAP << "\" outline=\"" << OUTLINE_WIDTH << "\"/>\n";
   out << "  <common lineHeight=\"" << glyphs.lineHeight() << "\" base=\"" << glyphs.base() << "\" scaleW=\"" << page.width()
@@ -64,10 +68,12 @@ bool writeDescriptor(const std::filesystem::path& file, const std::string& pageF
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: quib-bitfont FONT.ttf OUTPUT_FOLDER\n");
+  const int scale = argc == 4 ? std::atoi(argv[3]) : 1;
+  if ((argc != 3 && argc != 4) || scale < 1 || scale > 4) {
+    std::fprintf(stderr, "usage: quib-bitfont FONT.ttf OUTPUT_FOLDER [SCALE 1-4]\n");
     return 2;
   }
+  const std::string fileStem = std::string(FACE_NAME) + (scale == 1 ? "" : "@" + std::to_string(scale) + "x");
   const std::filesystem::path fontFile = argv[1];
   const std::filesystem::path outFolder = argv[2];
   FT_Library library = nullptr;
@@ -78,7 +84,7 @@ int main(int argc, char** argv) {
   }
   int status = 0;
   {
-    bitfont::GlyphRasteriser rasteriser(face, PIXEL_SIZE, OUTLINE_WIDTH, OUTLINE_RGB);
+    bitfont::GlyphRasteriser rasteriser(face, PIXEL_SIZE * scale, OUTLINE_WIDTH * scale, OUTLINE_RGB);
     std::vector<bitfont::GlyphImage> images;
     std::vector<char32_t> drawn;
     std::string error;
@@ -91,10 +97,11 @@ int main(int argc, char** argv) {
     }
     bitfont::GlyphPage page;
     if (error.empty()) page.pack(images, error);
-    const std::string pageName = std::string(FACE_NAME) + ".png";
+    const std::string pageName = fileStem + ".png";
     if (error.empty()) error = page.writePng(images, outFolder / pageName);
     auto kerning = bitfont::KerningTable::measure(face, drawn);
-    if (error.empty() && !writeDescriptor(outFolder / (std::string(FACE_NAME) + ".fnt"), pageName, rasteriser, images, page, kerning)) {
+    if (error.empty() && !writeDescriptor(outFolder / (fileStem + ".fnt"), PIXEL_SIZE * scale, pageName, rasteriser, images, page,
+                                         kerning)) {
       error = "cannot write the descriptor";
     }
     if (!error.empty()) {

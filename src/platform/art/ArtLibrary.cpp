@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <functional>
 #include <thread>
 
@@ -62,7 +63,30 @@ std::filesystem::path ArtLibrary::fileOf(const std::string& symbol) const {
 
 SymbolBuild ArtLibrary::build(const SymbolRequest& request) const { return build(std::vector{request}).front(); }
 
-std::vector<SymbolBuild> ArtLibrary::build(const std::vector<SymbolRequest>& requests, TextureBudget* budget) const {
+double ArtLibrary::scaleWithinBudget(const std::vector<FrameSize>& frames, double wanted, std::size_t budgetBytes) {
+  if (!(wanted > 0)) return 1;
+  if (budgetBytes == 0) return wanted;
+  auto bytesAt = [&frames](double scale) {
+    double total = 0;
+    for (const FrameSize& frame : frames) {
+      total += static_cast<double>(SvgRasteriser::pixelSide(frame.pixelWidth(), scale)) *
+               SvgRasteriser::pixelSide(frame.pixelHeight(), scale) * 4.0;
+    }
+    return total;
+  };
+  double scale = wanted;
+  // Rounding up to whole pixels makes bytes grow a little faster than the square of the scale, so a
+  // few shrinking steps settle it.
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const double bytes = bytesAt(scale);
+    if (bytes <= static_cast<double>(budgetBytes)) return scale;
+    scale *= std::sqrt(static_cast<double>(budgetBytes) / bytes) * 0.999;
+  }
+  return scale;
+}
+
+std::vector<SymbolBuild> ArtLibrary::build(const std::vector<SymbolRequest>& requests, const BuildOptions& options,
+                                           double* usedScale) const {
   std::vector<Symbol> symbols(requests.size());
   runJobs(requests.size(), workerCount, [&](std::size_t index) {
     Symbol& symbol = symbols[index];
@@ -79,7 +103,7 @@ std::vector<SymbolBuild> ArtLibrary::build(const std::vector<SymbolRequest>& req
 
   // The memory the textures will take is known from the documents: art that would pass the budget is
   // refused before any of it is drawn, naming the frame where it would.
-  if (budget) {
+  if (TextureBudget* budget = options.limit) {
     for (Symbol& symbol : symbols) {
       if (!symbol.document) continue;
       std::uint64_t needed = 0;
@@ -97,6 +121,14 @@ std::vector<SymbolBuild> ArtLibrary::build(const std::vector<SymbolRequest>& req
       if (symbol.document) budget->bytesLeft -= needed;
     }
   }
+
+  std::vector<FrameSize> sizes;
+  for (const Symbol& symbol : symbols) {
+    if (!symbol.document) continue;
+    for (std::size_t frame = 1; frame <= symbol.document->frameCount(); ++frame) sizes.push_back(symbol.document->frame(frame));
+  }
+  const SvgRasteriser::Raster raster{scaleWithinBudget(sizes, options.scale, options.budgetBytes), options.trim};
+  if (usedScale) *usedScale = raster.scale;
 
   // Jobs of consecutive frames of about equal cost. Each parses only an excerpt of its file (its frames
   // and the definitions they use), so cutting a symbol finely repeats little parsing; that matters, as the
@@ -136,7 +168,7 @@ std::vector<SymbolBuild> ArtLibrary::build(const std::vector<SymbolRequest>& req
     }
     for (std::size_t frame = job.firstFrame; frame <= job.lastFrame; ++frame) {
       auto texture = rasteriser->render(frame, document.frame(frame), document.documentWidth, document.documentHeight,
-                                        job.error);
+                                        raster, job.error);
       if (!texture) {
         job.failedFrame = frame;
         return;

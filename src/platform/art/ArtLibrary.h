@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/art/ArtDocument.h"
 #include "platform/art/ArtError.h"
 #include "platform/display/Texture.h"
 
@@ -29,6 +30,16 @@ struct SymbolBuild {
   std::optional<ArtError> error;
 };
 
+// How a build rasterises: `scale` pixels per design unit, lowered so the pixels of the whole build
+// stay within `budgetBytes` (0: no budget); `trim` cuts fully transparent borders away. Art that would
+// pass `limit` even at scale 1 is refused outright (broken or hostile art).
+struct BuildOptions {
+  double scale = 1;
+  std::size_t budgetBytes = 0;
+  bool trim = false;
+  TextureBudget* limit = nullptr;
+};
+
 // The game's art library: one SVG file per symbol in one folder (<folder>/<symbol>.svg), turned into
 // textures. Building spreads the frames over worker threads and returns once every texture is made;
 // GPU copies are made later, on the frame thread, by the renderer.
@@ -45,9 +56,17 @@ class ArtLibrary {
   std::filesystem::path fileOf(const std::string& symbol) const;
 
   // Every requested symbol, in request order; one that fails has no frames and carries its error.
-  // With a budget, each symbol's frames at scale 1 are counted against it first, in request order.
-  std::vector<SymbolBuild> build(const std::vector<SymbolRequest>& requests, TextureBudget* budget = nullptr) const;
+  std::vector<SymbolBuild> build(const std::vector<SymbolRequest>& requests) const { return build(requests, BuildOptions{}); }
+  // With a limit, each symbol's frames at scale 1 are counted against it first, in request order.
+  std::vector<SymbolBuild> build(const std::vector<SymbolRequest>& requests, TextureBudget* limit) const {
+    return build(requests, BuildOptions{1, 0, false, limit});
+  }
   SymbolBuild build(const SymbolRequest& request) const;
+  // The same at a render scale; usedScale (if given) receives the scale the budget left.
+  std::vector<SymbolBuild> build(const std::vector<SymbolRequest>& requests, const BuildOptions& options,
+                                 double* usedScale = nullptr) const;
+  // The largest scale, at most `wanted`, at which frames of these design sizes fit the budget untrimmed.
+  static double scaleWithinBudget(const std::vector<FrameSize>& frames, double wanted, std::size_t budgetBytes);
 
  private:
   std::filesystem::path artFolder;

@@ -26,8 +26,8 @@ void drawTexture(cairo_t* cr, const display::Texture& texture, const display::Re
                  const display::Rect& destination, std::uint32_t tint) {
   const int sx = std::max(0, static_cast<int>(source.x));
   const int sy = std::max(0, static_cast<int>(source.y));
-  const int w = std::min(texture.width() - sx, static_cast<int>(source.width));
-  const int h = std::min(texture.height() - sy, static_cast<int>(source.height));
+  const int w = std::min(texture.pixelWidth() - sx, static_cast<int>(source.width));
+  const int h = std::min(texture.pixelHeight() - sy, static_cast<int>(source.height));
   if (w <= 0 || h <= 0 || destination.width == 0 || destination.height == 0) return;
   cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
   unsigned char* data = cairo_image_surface_get_data(image);
@@ -155,9 +155,14 @@ std::string ContactSheet::write(const std::filesystem::path& file) const {
     cairo_set_source(cr, checker);
     cairo_rectangle(cr, cell.x, cell.y, cell.width, cell.height);
     cairo_fill(cr);
-    drawTexture(cr, *cell.texture, {0, 0, static_cast<float>(cell.texture->width()), static_cast<float>(cell.texture->height())},
-                {static_cast<float>(cell.x), static_cast<float>(cell.y), static_cast<float>(cell.width),
-                 static_cast<float>(cell.height)},
+    // The cell shows the whole design rectangle; the pixels cover only its trimmed content.
+    const display::Texture& texture = *cell.texture;
+    const display::Rect content = texture.content();
+    const double fitX = texture.width() > 0 ? cell.width / static_cast<double>(texture.width()) : 0;
+    const double fitY = texture.height() > 0 ? cell.height / static_cast<double>(texture.height()) : 0;
+    drawTexture(cr, texture, {0, 0, static_cast<float>(texture.pixelWidth()), static_cast<float>(texture.pixelHeight())},
+                {static_cast<float>(cell.x + content.x * fitX), static_cast<float>(cell.y + content.y * fitY),
+                 static_cast<float>(content.width * fitX), static_cast<float>(content.height * fitY)},
                 0xffffffff);
     cairo_set_source_rgba(cr, ink.r, ink.g, ink.b, 0.5);
     cairo_set_line_width(cr, 1);

@@ -3,6 +3,8 @@
 #include <cairo.h>
 #include <librsvg/rsvg.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace art {
@@ -73,10 +75,51 @@ std::uint32_t SvgRasteriser::unpremultiply(std::uint32_t pixel) {
   return (alpha << 24) | channel(16) | channel(8) | channel(0);
 }
 
+int SvgRasteriser::pixelSide(int designSide, double scale) {
+  if (designSide <= 0) return 0;
+  const double side = std::ceil(designSide * scale - 1e-6);
+  return side < 1 ? 1 : static_cast<int>(side);
+}
+
+namespace {
+
+// The smallest rectangle holding every pixel that is not fully transparent, grown by a margin and kept
+// inside the bitmap; x0 == x1 when nothing is drawn.
+struct Box {
+  int x0, y0, x1, y1;
+};
+
+Box opaqueBox(const unsigned char* data, int stride, int width, int height, int margin) {
+  Box box{width, height, 0, 0};
+  for (int row = 0; row < height; ++row) {
+    const auto* line = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(row) * stride);
+    int first = -1, last = -1;
+    for (int column = 0; column < width; ++column) {
+      if (line[column] >> 24) {
+        if (first < 0) first = column;
+        last = column;
+      }
+    }
+    if (first < 0) continue;
+    box.x0 = std::min(box.x0, first);
+    box.x1 = std::max(box.x1, last + 1);
+    box.y0 = std::min(box.y0, row);
+    box.y1 = row + 1;
+  }
+  if (box.x1 <= box.x0) return {0, 0, 0, 0};
+  return {std::max(0, box.x0 - margin), std::max(0, box.y0 - margin), std::min(width, box.x1 + margin),
+          std::min(height, box.y1 + margin)};
+}
+
+}  // namespace
+
 display::TexturePtr SvgRasteriser::render(std::size_t frameNumber, const FrameSize& size, double documentWidth,
-                                          double documentHeight, std::string& error) const {
-  const int width = size.pixelWidth();
-  const int height = size.pixelHeight();
+                                          double documentHeight, const Raster& raster, std::string& error) const {
+  const double scale = raster.scale > 0 ? raster.scale : 1;
+  const int designWidth = size.pixelWidth();
+  const int designHeight = size.pixelHeight();
+  const int width = pixelSide(designWidth, scale);
+  const int height = pixelSide(designHeight, scale);
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
     error = std::string("cannot make a bitmap for it: ") + cairo_status_to_string(cairo_surface_status(surface));
@@ -86,6 +129,7 @@ display::TexturePtr SvgRasteriser::render(std::size_t frameNumber, const FrameSi
   // A new image surface is already cleared to transparent.
   cairo_t* cr = cairo_create(surface);
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_BEST);
+  cairo_scale(cr, scale, scale);
   const RsvgRectangle viewport{0, 0, documentWidth > 0 ? documentWidth : size.width,
                                documentHeight > 0 ? documentHeight : size.height};
   const std::string layer = "#" + ArtDocument::frameId(frameNumber);
@@ -100,14 +144,25 @@ display::TexturePtr SvgRasteriser::render(std::size_t frameNumber, const FrameSi
   cairo_surface_flush(surface);
   const unsigned char* data = cairo_image_surface_get_data(surface);
   const int stride = cairo_image_surface_get_stride(surface);
-  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-  for (int row = 0; row < height; ++row) {
-    const auto* line = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(row) * stride);
-    std::uint32_t* out = pixels.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(width);
-    for (int column = 0; column < width; ++column) out[column] = unpremultiply(line[column]);
+  Box box{0, 0, width, height};
+  if (raster.trim) {
+    box = opaqueBox(data, stride, width, height, TRIM_MARGIN);
+    // A frame with nothing drawn keeps one transparent pixel, so it still has a size to draw at.
+    if (box.x1 <= box.x0) box = {0, 0, std::min(1, width), std::min(1, height)};
+  }
+  const int keptWidth = box.x1 - box.x0;
+  const int keptHeight = box.y1 - box.y0;
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(keptWidth) * static_cast<std::size_t>(keptHeight));
+  for (int row = 0; row < keptHeight; ++row) {
+    const auto* line =
+        reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(row + box.y0) * stride) + box.x0;
+    std::uint32_t* out = pixels.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(keptWidth);
+    for (int column = 0; column < keptWidth; ++column) out[column] = unpremultiply(line[column]);
   }
   cairo_surface_destroy(surface);
-  return std::make_shared<display::Texture>(width, height, std::move(pixels));
+  const display::Rect content{static_cast<float>(box.x0 / scale), static_cast<float>(box.y0 / scale),
+                              static_cast<float>(keptWidth / scale), static_cast<float>(keptHeight / scale)};
+  return std::make_shared<display::Texture>(designWidth, designHeight, content, keptWidth, keptHeight, std::move(pixels));
 }
 
 }  // namespace art

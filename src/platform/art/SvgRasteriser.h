@@ -12,6 +12,9 @@ namespace art {
 // opened it: the SVG library's handles must not be shared between threads, so every worker opens its own.
 class SvgRasteriser {
  public:
+  // Transparent pixels kept around trimmed content, so bilinear filtering fades its edge to nothing.
+  static constexpr int TRIM_MARGIN = 1;
+
   // Nothing when the SVG library cannot read the file; the reason is in error.
   static std::unique_ptr<SvgRasteriser> open(const std::filesystem::path& file, std::string& error);
   // SVG text that stands for the file (an excerpt of it); the file is where its references resolve.
@@ -21,11 +24,25 @@ class SvgRasteriser {
   SvgRasteriser(const SvgRasteriser&) = delete;
   SvgRasteriser& operator=(const SvgRasteriser&) = delete;
 
-  // Frame frameNumber (from 1) at scale 1 into a transparent bitmap of the frame's size rounded up, the
-  // document's origin at its top-left corner: art left of or above the origin is cut off. The document
-  // is laid out at its own size, so one design unit is one pixel. Nothing on failure, the reason in error.
+  // How a frame becomes pixels: `scale` pixels per design unit; with `trim` the fully transparent
+  // border is cut away (but for one transparent pixel, so filtering at the edge stays clean).
+  struct Raster {
+    double scale = 1;
+    bool trim = false;
+  };
+
+  // Frame frameNumber (from 1) into a transparent bitmap of the frame's size (rounded up to whole design
+  // units) times the scale, the document's origin at its top-left corner: art left of or above the origin
+  // is cut off. The document is laid out at its own size, so at scale 1 one design unit is one pixel.
+  // Nothing on failure, the reason in error.
   display::TexturePtr render(std::size_t frameNumber, const FrameSize& size, double documentWidth,
-                             double documentHeight, std::string& error) const;
+                             double documentHeight, std::string& error) const {
+    return render(frameNumber, size, documentWidth, documentHeight, Raster{}, error);
+  }
+  display::TexturePtr render(std::size_t frameNumber, const FrameSize& size, double documentWidth,
+                             double documentHeight, const Raster& raster, std::string& error) const;
+  // The bitmap side of a design length at a scale; never 0 for a frame that has a size.
+  static int pixelSide(int designSide, double scale);
 
   // Cairo keeps premultiplied ARGB; textures keep straight alpha.
   static std::uint32_t unpremultiply(std::uint32_t premultiplied);

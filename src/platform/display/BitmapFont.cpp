@@ -227,6 +227,8 @@ TextLayout BitmapFont::layout(const std::string& utf8, float requestedSize, std:
   const std::u32string text = decodeUtf8(utf8);
   if (text.empty()) return result;
   const float scale = requestedSize > 0 ? requestedSize / static_cast<float>(size) : 1.0f;
+  // Shown larger than the page was drawn: the larger page, if there is one, gives the pixels.
+  const BitmapFont* pixelsFrom = sharper && scale * renderScale > 1.0 ? sharper.get() : nullptr;
 
   // Sums over a line run in 64 bits: a long enough text of wide glyphs would pass any int.
   auto advanceOf = [&](const std::u32string& run) {
@@ -289,6 +291,12 @@ TextLayout BitmapFont::layout(const std::string& utf8, float requestedSize, std:
         quad.texture = pageTexture.get();
         quad.source = {static_cast<float>(g->x), static_cast<float>(g->y), static_cast<float>(g->width),
                        static_cast<float>(g->height)};
+        if (const Glyph* larger = pixelsFrom ? pixelsFrom->glyph(line[i]) : nullptr;
+            larger && larger->width > 0 && larger->height > 0) {
+          quad.texture = pixelsFrom->pageTexture.get();
+          quad.source = {static_cast<float>(larger->x), static_cast<float>(larger->y), static_cast<float>(larger->width),
+                         static_cast<float>(larger->height)};
+        }
         quad.destination = {static_cast<float>(pen + g->xoffset) * scale, static_cast<float>(top + g->yoffset) * scale,
                             static_cast<float>(g->width) * scale, static_cast<float>(g->height) * scale};
         quad.tint = color;
@@ -303,6 +311,7 @@ TextLayout BitmapFont::layout(const std::string& utf8, float requestedSize, std:
   result.height = static_cast<float>(lines.size() * static_cast<std::size_t>(lineSpacing)) * scale;
   // The page belongs to the font; the layout keeps it alive in case the font is replaced meanwhile.
   result.ownedTextures.push_back(pageTexture);
+  if (pixelsFrom) result.ownedTextures.push_back(pixelsFrom->pageTexture);
   return result;
 }
 

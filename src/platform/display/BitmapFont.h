@@ -62,6 +62,12 @@ class BitmapFont final : public Font {
 
   TextLayout layout(const std::string& utf8, float size, std::uint32_t color, float maxWidth) override;
 
+  // The same face drawn larger (a page at twice the size): text that the window shows larger than this
+  // font's page holds takes its pixels from there, laid out exactly as this font lays it out.
+  void addSharperPage(std::shared_ptr<const BitmapFont> larger) { sharper = std::move(larger); }
+  // Window pixels per design unit, for choosing the page.
+  void setRenderScale(double scale) { renderScale = scale > 0 ? scale : 1; }
+
  private:
   BitmapFont() = default;
   std::string face;
@@ -71,6 +77,8 @@ class BitmapFont final : public Font {
   TexturePtr pageTexture;
   std::map<char32_t, Glyph> glyphs;
   std::map<std::pair<char32_t, char32_t>, int> kernings;
+  std::shared_ptr<const BitmapFont> sharper;
+  double renderScale = 1;
 };
 
 }  // namespace display

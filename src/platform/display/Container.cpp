@@ -13,6 +13,8 @@ Container::~Container() {
 void Container::adopt(const DisplayObjectPtr& child) {
   if (child->parentContainer) child->parentContainer->removeChild(child.get());
   child->parentContainer = this;
+  // Where it stood before, elsewhere or in an earlier life, is no place to blend from.
+  child->forgetStepPosition();
 }
 
 void Container::addChild(DisplayObjectPtr child) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 
 #include "platform/display/Container.h"
 #include "platform/display/Stage.h"
@@ -112,6 +113,42 @@ void DisplayObject::collectFrameHandlers(
     for (auto& r : frameHandlers) out.emplace_back(self, r.entry);
   }
   forEachChild([&out](DisplayObject& child) { child.collectFrameHandlers(out); });
+}
+
+void DisplayObject::rememberStepPositions() {
+  stepX = x;
+  stepY = y;
+  stepKnown = true;
+  forEachChild([](DisplayObject& child) { child.rememberStepPositions(); });
+}
+
+bool DisplayObject::blendsThisStep() const {
+  if (!stepKnown || (stepX == x && stepY == y)) return false;
+  return std::abs(x - stepX) <= MAX_BLENDED_STEP && std::abs(y - stepY) <= MAX_BLENDED_STEP;
+}
+
+void DisplayObject::blendStepPositions(float fraction, std::vector<SavedPosition>& saved) {
+  if (blendsThisStep()) {
+    saved.push_back({this, x, y});
+    x = stepX + (x - stepX) * fraction;
+    y = stepY + (y - stepY) * fraction;
+  }
+  forEachChild([fraction, &saved](DisplayObject& child) { child.blendStepPositions(fraction, saved); });
+}
+
+void DisplayObject::restoreStepPositions(const std::vector<SavedPosition>& saved) {
+  for (auto it = saved.rbegin(); it != saved.rend(); ++it) {
+    it->object->x = it->x;
+    it->object->y = it->y;
+  }
+}
+
+bool DisplayObject::movesBetweenSteps() const {
+  if (!visible) return false;
+  if (blendsThisStep()) return true;
+  bool moving = false;
+  forEachChildConst([&moving](const DisplayObject& child) { moving = moving || child.movesBetweenSteps(); });
+  return moving;
 }
 
 void DisplayObject::deliverTouch(const TouchEvent& event) {

@@ -61,6 +61,27 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   // acts again.
   virtual void dispose();
 
+  // Drawing between rule steps. Positions change only at rule steps; a frame presented between two of
+  // them draws every object at its position blended from the previous step toward the latest one. An
+  // object new since the last step, or one that moved farther than anything scrolls in a step (placed
+  // anew, wrapped round, snapped), is drawn where it is.
+  static constexpr float MAX_BLENDED_STEP = 30.5f;
+  // Remembers every position in this subtree as the previous step's.
+  void rememberStepPositions();
+  // Moves every object of this subtree to its blended position (fraction 0: the previous step, 1: the
+  // latest) and records where each was, for restoreStepPositions.
+  struct SavedPosition {
+    DisplayObject* object;
+    float x;
+    float y;
+  };
+  void blendStepPositions(float fraction, std::vector<SavedPosition>& saved);
+  static void restoreStepPositions(const std::vector<SavedPosition>& saved);
+  // Whether something in this subtree is drawn moving between the two latest steps.
+  bool movesBetweenSteps() const;
+  // Forgets the previous step's position (the object was just added somewhere).
+  void forgetStepPosition() { stepKnown = false; }
+
   // Called by the stage during dispatch.
   void collectFrameHandlers(std::vector<std::pair<std::shared_ptr<DisplayObject>, HandlerPtr<FrameHandler>>>& out);
   void deliverTouch(const TouchEvent& event);
@@ -71,6 +92,9 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   friend class Container;
   virtual void renderSelf(RenderQueue&, const Transform&, float) const {}
   virtual void forEachChild(const std::function<void(DisplayObject&)>&) {}
+  void forEachChildConst(const std::function<void(const DisplayObject&)>& fn) const {
+    const_cast<DisplayObject*>(this)->forEachChild([&fn](DisplayObject& child) { fn(child); });
+  }
 
  private:
   template <typename Fn>
@@ -78,7 +102,11 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
     HandlerId id;
     HandlerPtr<Fn> entry;
   };
+  bool blendsThisStep() const;
   Container* parentContainer = nullptr;
+  float stepX = 0;
+  float stepY = 0;
+  bool stepKnown = false;
   std::vector<Registered<FrameHandler>> frameHandlers;
   std::vector<Registered<TouchHandler>> touchHandlers;
   std::vector<Registered<RemovedHandler>> removedHandlers;

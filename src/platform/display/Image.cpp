@@ -10,13 +10,14 @@ Rect Image::localBounds() const {
 }
 
 void Image::renderSelf(RenderQueue& queue, const Transform& transform, float alphaValue) const {
-  if (!tex || tex->width() == 0 || tex->height() == 0) return;
-  float w = static_cast<float>(tex->width());
-  float h = static_cast<float>(tex->height());
+  if (!tex || tex->width() == 0 || tex->height() == 0 || tex->pixelWidth() == 0 || tex->pixelHeight() == 0) return;
+  // The pixels cover only the texture's content, wherever it lies in the design rectangle.
+  const Rect content = tex->content();
   DrawCommand command;
   command.texture = tex.get();
-  command.source = {0, 0, w, h};
-  command.destination = {transform.tx, transform.ty, w * transform.sx, h * transform.sy};
+  command.source = {0, 0, static_cast<float>(tex->pixelWidth()), static_cast<float>(tex->pixelHeight())};
+  command.destination = {transform.tx + content.x * transform.sx, transform.ty + content.y * transform.sy,
+                         content.width * transform.sx, content.height * transform.sy};
   command.alpha = alphaValue;
   command.tint = color;
   queue.push(command);

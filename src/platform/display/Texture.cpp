@@ -7,20 +7,44 @@ namespace display {
 namespace {
 std::atomic<std::uint64_t> nextTextureId{1};
 TextureCache* installedCache = nullptr;
+
+int atLeastZero(int side) { return side > 0 ? side : 0; }
 }  // namespace
 
 TextureCache* TextureCache::current() { return installedCache; }
 void TextureCache::install(TextureCache* cache) { installedCache = cache; }
 
 Texture::Texture(int width, int height, std::vector<std::uint32_t> argbPixels)
-    : w(width), h(height), argb(std::move(argbPixels)), textureId(nextTextureId++) {
-  argb.resize(static_cast<std::size_t>(w > 0 ? w : 0) * static_cast<std::size_t>(h > 0 ? h : 0), 0);
+    : Texture(width, height, {0, 0, static_cast<float>(atLeastZero(width)), static_cast<float>(atLeastZero(height))},
+              width, height, std::move(argbPixels)) {}
+
+Texture::Texture(int width, int height, Rect content, int pixelWidth, int pixelHeight,
+                 std::vector<std::uint32_t> argbPixels)
+    : w(atLeastZero(width)), h(atLeastZero(height)) {
+  image.content = content;
+  image.width = atLeastZero(pixelWidth);
+  image.height = atLeastZero(pixelHeight);
+  image.argb = std::move(argbPixels);
+  image.argb.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height), 0);
+  image.id = nextTextureId++;
 }
 
 Texture::~Texture() { releaseGpu(); }
 
+void Texture::adoptPixels(Texture&& fresh) const {
+  releaseGpu();
+  image = std::move(fresh.image);
+  // The fresh texture dies with no pixels of its own, so its destructor frees nothing of ours.
+  fresh.image = Pixels{};
+}
+
+void Texture::dropPixels() const {
+  std::vector<std::uint32_t>().swap(image.argb);
+}
+
 void Texture::releaseGpu() const {
-  if (auto* cache = TextureCache::current()) cache->evict(textureId);
+  if (image.id == 0) return;
+  if (auto* cache = TextureCache::current()) cache->evict(image.id);
 }
 
 }  // namespace display

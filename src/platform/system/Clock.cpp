@@ -8,12 +8,14 @@ Clock::Clock() : start(std::chrono::steady_clock::now()) {}
 
 std::uint64_t Clock::millis() const {
   if (fixedStep) return static_cast<std::uint64_t>(std::floor(fixedMillis));
+  if (ruleDriven) return static_cast<std::uint64_t>(std::floor(ruleMillis));
   auto elapsed = std::chrono::steady_clock::now() - start;
   return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
 }
 
 double Clock::exactMillis() const {
   if (fixedStep) return fixedMillis;
+  if (ruleDriven) return ruleMillis;
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -31,6 +33,21 @@ void Clock::advanceFrame() {
 void Clock::setMillis(double ms) {
   fixedStep = true;
   fixedMillis = ms;
+}
+
+}  // namespace platform
+
+namespace platform {
+
+void Clock::startRuleClock(double ms) {
+  ruleDriven = true;
+  ruleMillis = ms;
+}
+
+void Clock::advanceRuleClock(double ms) { ruleMillis += ms; }
+
+double Clock::realMillis() const {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
 }  // namespace platform

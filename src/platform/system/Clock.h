@@ -20,10 +20,20 @@ class Clock {
   void advanceFrame();  // fixed step only
   void setMillis(double ms);  // tests only
 
+  // The rule clock of real-time runs: from the first rule step on, the clock reads what the frame loop
+  // has advanced it to (each step's length, plus a stall's leftover), not the wall clock, so the rules
+  // see steps of 1000/30 ms. Fixed-step runs keep advancing by advanceFrame.
+  void startRuleClock(double ms);
+  void advanceRuleClock(double ms);
+  // Milliseconds since the process started by the wall clock, whatever the mode.
+  double realMillis() const;
+
  private:
   std::chrono::steady_clock::time_point start;
   bool fixedStep = false;
   double fixedMillis = 0;
+  bool ruleDriven = false;
+  double ruleMillis = 0;
 };
 
 }  // namespace platform

@@ -21,6 +21,7 @@ struct InputEvent {
     RENDER_RESET,  // the GPU lost its textures
     CONTROLLER_LOST,  // a game controller in use was unplugged
     QUIT,
+    REDRAW,        // the window must be drawn again though nothing changed (uncovered, restored)
   };
   // The mouse is one more pointer beside the fingers; a tap of a script or a controller's press uses
   // one of its own, so neither ends another's touch.

@@ -43,12 +43,14 @@ std::unique_ptr<Runtime> Runtime::start(const Options& options, std::string& err
   // Controllers are followed headless too, so the whole controller path runs without a window.
   runtime->gamepads = std::make_unique<input::SdlGamepads>();
   if (options.headless) {
+    runtime->headlessWidth = options.width;
+    runtime->headlessHeight = options.height;
     runtime->headlessRenderer = std::make_unique<video::NullRenderer>();
     runtime->activeRenderer = runtime->headlessRenderer.get();
     return runtime;
   }
   std::string windowError;
-  runtime->window = video::SdlWindow::open(options.title, windowError);
+  runtime->window = video::SdlWindow::open(options.title, options.width, options.height, windowError);
   if (!runtime->window) {
     error = "no display available (" + windowError + "); run with --headless to play without a window";
     return nullptr;
@@ -128,6 +130,8 @@ void Runtime::setHandCursor(bool hand) {
 void Runtime::startTextInput(bool on) {
   if (window) window->startTextInput(on);
 }
+
+int Runtime::refreshRate() const { return window ? window->refreshRate() : 0; }
 
 void Runtime::keepScreenAwake() { SDL_DisableScreenSaver(); }
 

@@ -24,6 +24,9 @@ class Runtime {
   struct Options {
     bool headless = false;
     std::string title = "Quib Tavlin";
+    // The drawable size to open with (headless: the size frames and screenshots have).
+    int width = 800;
+    int height = 480;
   };
 
   // Nothing when a needed library cannot start or no display is available; the reason is in error.
@@ -46,6 +49,8 @@ class Runtime {
   void startTextInput(bool on);
   // Keeps the display from dimming or sleeping (mobile).
   void keepScreenAwake();
+  // The display's refresh rate; 0 when unknown or headless.
+  int refreshRate() const;
   // On the desktop the screensaver may run except while a run is played; this switches it.
   void inhibitScreenSaver(bool inhibit);
   bool screenSaverInhibited() const;

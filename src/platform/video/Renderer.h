@@ -17,6 +17,8 @@ class Renderer {
   virtual std::string writePng(const std::filesystem::path& file) = 0;
   // The GPU lost its textures: forget the GPU copies, they are rebuilt from the kept pixels.
   virtual void deviceReset() = 0;
+  // Whether present() waits for the display's refresh (then it paces the frame loop).
+  virtual bool presentsInVsync() const { return false; }
 };
 
 }  // namespace video

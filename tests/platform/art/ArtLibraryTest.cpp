@@ -203,3 +203,88 @@ TEST_F(ArtLibraryTest, FramesDrawnApartLookAsInTheWholeFile) {
 }
 
 }  // namespace
+
+namespace {
+
+struct RenderScaleTest : ArtLibraryTest {
+  art::SymbolBuild buildAt(const std::string& symbol, art::BuildOptions options, double* used = nullptr) {
+    return library.build({art::SymbolRequest{symbol, 1}}, options, used).front();
+  }
+};
+
+TEST_F(RenderScaleTest, AFrameKeepsItsDesignSizeAndGainsPixelsWithTheScale) {
+  write("MEDIA_Box", fixtureSvg({{10, 6, "<rect x='0' y='0' width='5' height='6' fill='#ff0000'/>"}}));
+  struct Case {
+    double scale;
+    int pixelWidth, pixelHeight;
+  } cases[] = {{1, 10, 6}, {2, 20, 12}, {2.25, 23, 14}, {0.5, 5, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scale);
+    auto built = buildAt("MEDIA_Box", {c.scale, 0, false});
+    ASSERT_FALSE(built.error) << built.error->message();
+    const auto& texture = *built.frames->front();
+    EXPECT_EQ(texture.width(), 10) << "rules and rectangles read the design size";
+    EXPECT_EQ(texture.height(), 6);
+    EXPECT_EQ(texture.pixelWidth(), c.pixelWidth);
+    EXPECT_EQ(texture.pixelHeight(), c.pixelHeight);
+    // The red half covers the left half of the pixels too, at every scale.
+    EXPECT_EQ(texture.pixelAt(0, 0), OPAQUE_RED);
+    EXPECT_EQ(texture.pixelAt(texture.pixelWidth() - 1, 0), TRANSPARENT);
+  }
+}
+
+TEST_F(RenderScaleTest, TrimmingKeepsTheContentWhereItWasInDesignUnits) {
+  // A 4 x 2 red box at (10, 20) in a 40 x 30 frame; nothing else drawn.
+  write("MEDIA_Island", fixtureSvg({{40, 30, "<rect x='10' y='20' width='4' height='2' fill='#ff0000'/>"},
+                                    {8, 8, "<g/>"}}));
+  auto built = buildAt("MEDIA_Island", {2, 0, true});
+  ASSERT_FALSE(built.error) << built.error->message();
+  const auto& island = *built.frames->front();
+  EXPECT_EQ(island.width(), 40);
+  EXPECT_EQ(island.height(), 30);
+  // 8 x 4 pixels of box and one transparent pixel round it.
+  EXPECT_EQ(island.pixelWidth(), 10);
+  EXPECT_EQ(island.pixelHeight(), 6);
+  EXPECT_FLOAT_EQ(island.content().x, 9.5f);
+  EXPECT_FLOAT_EQ(island.content().y, 19.5f);
+  EXPECT_FLOAT_EQ(island.content().width, 5);
+  EXPECT_EQ(island.pixelAt(0, 0), TRANSPARENT);
+  EXPECT_EQ(island.pixelAt(1, 1), OPAQUE_RED);
+  EXPECT_LT(island.byteSize(), std::size_t{80 * 60 * 4} / 20) << "the transparent rest is not kept";
+  // A frame with nothing drawn still has a size and one transparent pixel.
+  const auto& empty = *(*built.frames)[1];
+  EXPECT_EQ(empty.width(), 8);
+  EXPECT_EQ(empty.pixelWidth(), 1);
+  EXPECT_EQ(empty.pixelAt(0, 0), TRANSPARENT);
+}
+
+TEST_F(RenderScaleTest, TheBudgetCapsTheScaleOfTheWholeBuild) {
+  write("MEDIA_Wide", fixtureSvg({{100, 100, {}}, {100, 100, {}}}));
+  // Two frames of 100 x 100 at scale 2 need 2 x 200 x 200 x 4 = 320,000 bytes.
+  double used = 0;
+  auto roomy = buildAt("MEDIA_Wide", {2, 320000, false}, &used);
+  ASSERT_FALSE(roomy.error);
+  EXPECT_DOUBLE_EQ(used, 2) << "within the budget the window's scale is kept";
+  auto tight = buildAt("MEDIA_Wide", {2, 80000, false}, &used);
+  ASSERT_FALSE(tight.error);
+  EXPECT_LE(used, 1.0);
+  EXPECT_GT(used, 0.9);
+  std::size_t bytes = 0;
+  for (const auto& frame : *tight.frames) bytes += frame->byteSize();
+  EXPECT_LE(bytes, 80000u);
+  EXPECT_EQ(tight.frames->front()->width(), 100) << "a capped texture is drawn scaled, at its design size";
+}
+
+TEST(TextureTest, AdoptedPixelsReachEverySharedOwnerUnderANewIdentity) {
+  auto shared = std::make_shared<const display::Texture>(4, 4, std::vector<std::uint32_t>(16, OPAQUE_RED));
+  const display::TexturePtr held = shared;  // a sprite's reference
+  const std::uint64_t before = held->id();
+  display::Texture sharper(4, 4, {0, 0, 4, 4}, 8, 8, std::vector<std::uint32_t>(64, 0xff00ff00));
+  shared->adoptPixels(std::move(sharper));
+  EXPECT_EQ(held->width(), 4);
+  EXPECT_EQ(held->pixelWidth(), 8);
+  EXPECT_EQ(held->pixelAt(7, 7), 0xff00ff00u);
+  EXPECT_NE(held->id(), before) << "a renderer's copy under the old identity must not be reused";
+}
+
+}  // namespace

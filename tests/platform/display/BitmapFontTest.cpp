@@ -161,3 +161,40 @@ TEST(BitmapFont, LoadsTheShippedFontAndNamesTheBadFile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BitmapFont, TextShownLargerThanThePageTakesItsPixelsFromTheLargerPage) {
+  auto font = goodFont();
+  ASSERT_TRUE(font);
+  // The same face at twice the size: A sits elsewhere on its own page.
+  std::string problem;
+  std::string largerText = replaced(GOOD, R"(size="10")", R"(size="20")");
+  largerText = replaced(largerText, R"(<char id="65" x="0" y="0" width="8" height="10")",
+                        R"(<char id="65" x="40" y="2" width="16" height="20")");
+  auto larger = BitmapFont::parse(largerText, page(128, 64), problem);
+  ASSERT_TRUE(larger) << problem;
+  font->addSharperPage(larger);
+
+  struct Case {
+    double renderScale;
+    float size;
+    bool fromLarger;
+  } cases[] = {{1, 10, false}, {1, 18, true}, {2.25, 10, true}, {2, 4, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.renderScale) + " at size " + std::to_string(c.size));
+    font->setRenderScale(c.renderScale);
+    auto text = font->layout("A", c.size, 0xffffffff, 0);
+    ASSERT_EQ(text.quads.size(), 1u);
+    const auto& quad = text.quads[0];
+    EXPECT_EQ(quad.texture, c.fromLarger ? larger->page().get() : font->page().get());
+    EXPECT_FLOAT_EQ(quad.source.x, c.fromLarger ? 40 : 0);
+    EXPECT_FLOAT_EQ(quad.source.width, c.fromLarger ? 16 : 8);
+    // Laid out by the plain font's metrics whichever page gives the pixels.
+    const float scale = c.size / 10;
+    EXPECT_FLOAT_EQ(quad.destination.x, 1 * scale);
+    EXPECT_FLOAT_EQ(quad.destination.width, 8 * scale);
+  }
+}
+
+}  // namespace

@@ -4,6 +4,9 @@
 #include <SDL_image.h>
 
 #include <cmath>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "platform/system/Log.h"
 
@@ -39,22 +42,39 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(int width, int height,
 SDL_Texture* SdlRenderer::upload(const display::Texture& texture) {
   auto found = gpu.find(texture.id());
   if (found != gpu.end()) return found->second;
+  // Pixels let go after an earlier upload come back when the art is rasterised again.
+  if (!texture.hasPixels()) return nullptr;
   SDL_Texture* made = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
-                                        texture.width(), texture.height());
+                                        texture.pixelWidth(), texture.pixelHeight());
   if (!made) {
     platform::debugLine(std::string("Error : texture upload : ") + SDL_GetError());
     return nullptr;
   }
-  SDL_UpdateTexture(made, nullptr, texture.pixels().data(), texture.width() * 4);
+  SDL_UpdateTexture(made, nullptr, texture.pixels().data(), texture.pixelWidth() * 4);
   SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(made, SDL_ScaleModeLinear);
   gpu.emplace(texture.id(), made);
+  // A window's renderer keeps the only copy an art texture needs (a headless screenshot's renderer
+  // lives for one picture, so its textures keep their pixels).
+  if (!surface && texture.canDropPixels()) {
+    droppedBytes += texture.byteSize();
+    texture.dropPixels();
+  }
   return made;
 }
 
 void SdlRenderer::draw(const display::RenderQueue& queue, std::uint32_t clearRgb) {
   SDL_SetRenderDrawColor(renderer, (clearRgb >> 16) & 0xff, (clearRgb >> 8) & 0xff, clearRgb & 0xff, 0xff);
+  SDL_RenderSetClipRect(renderer, nullptr);
   SDL_RenderClear(renderer);
+  if (const auto& clip = queue.clip()) {
+    // Whole pixels that hold the canvas; art reaching past it stays off the bars.
+    const int left = static_cast<int>(std::floor(clip->x));
+    const int top = static_cast<int>(std::floor(clip->y));
+    const SDL_Rect area{left, top, static_cast<int>(std::ceil(clip->right())) - left,
+                        static_cast<int>(std::ceil(clip->bottom())) - top};
+    SDL_RenderSetClipRect(renderer, &area);
+  }
   for (const auto& command : queue.items()) {
     if (!command.texture) continue;
     SDL_Texture* texture = upload(*command.texture);
@@ -82,7 +102,19 @@ void SdlRenderer::draw(const display::RenderQueue& queue, std::uint32_t clearRgb
   }
 }
 
+void SdlRenderer::giveBackDroppedPixels() {
+#if defined(__GLIBC__)
+  // The pixels were made on the art workers' threads, in their own heaps, which the allocator does
+  // not hand back to the system by itself: without this the memory saved would stay resident.
+  if (droppedBytes >= GIVE_BACK_BYTES) {
+    malloc_trim(0);
+    droppedBytes = 0;
+  }
+#endif
+}
+
 void SdlRenderer::present() {
+  giveBackDroppedPixels();
   if (!surface) SDL_RenderPresent(renderer);
 }
 
@@ -100,6 +132,12 @@ std::string SdlRenderer::writePng(const std::filesystem::path& file) {
   }
   SDL_FreeSurface(shot);
   return error;
+}
+
+bool SdlRenderer::presentsInVsync() const {
+  SDL_RendererInfo info;
+  if (surface || SDL_GetRendererInfo(renderer, &info) != 0) return false;
+  return (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
 }
 
 void SdlRenderer::deviceReset() {

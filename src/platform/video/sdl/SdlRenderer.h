@@ -26,12 +26,17 @@ class SdlRenderer final : public Renderer, public display::TextureCache {
   void present() override;
   std::string writePng(const std::filesystem::path& file) override;
   void deviceReset() override;
+  bool presentsInVsync() const override;
   void evict(std::uint64_t textureId) override;
 
   std::size_t gpuTextureCount() const { return gpu.size(); }
 
  private:
+  // Pixels let go after upload are handed back to the system once this much has gathered.
+  static constexpr std::size_t GIVE_BACK_BYTES = std::size_t{4} << 20;
   SDL_Texture* upload(const display::Texture& texture);
+  void giveBackDroppedPixels();
+  std::size_t droppedBytes = 0;
   SDL_Renderer* renderer;
   SDL_Surface* surface;
   std::unordered_map<std::uint64_t, SDL_Texture*> gpu;

@@ -67,7 +67,7 @@ bool softwareRequested() {
 }
 }  // namespace
 
-std::unique_ptr<SdlWindow> SdlWindow::open(const std::string& title, std::string& error) {
+std::unique_ptr<SdlWindow> SdlWindow::open(const std::string& title, int width, int height, std::string& error) {
   // SDL would keep the screensaver off for the whole session; the game inhibits it only while a run
   // is played.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
@@ -76,21 +76,23 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const std::string& title, std::string
     return nullptr;
   }
   auto made = std::make_unique<SdlWindow>(OpenToken{});
-  made->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, DEFAULT_WIDTH,
-                                  DEFAULT_HEIGHT, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  made->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width > 0 ? width : DEFAULT_WIDTH,
+                                  height > 0 ? height : DEFAULT_HEIGHT, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!made->window) {
     error = SDL_GetError();
     return nullptr;
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
   SDL_Renderer* gpu = nullptr;
+  // Presenting in step with the display's refresh is what makes the scroll smooth; the frame loop
+  // paces itself when the renderer cannot.
   if (!softwareRequested()) {
     requestMultisampling(true);
-    gpu = SDL_CreateRenderer(made->window, -1, SDL_RENDERER_ACCELERATED);
+    gpu = SDL_CreateRenderer(made->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!gpu) {
       // A GL stack without multisampled framebuffers refuses the request: draw without it.
       requestMultisampling(false);
-      gpu = SDL_CreateRenderer(made->window, -1, SDL_RENDERER_ACCELERATED);
+      gpu = SDL_CreateRenderer(made->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     }
   }
   reportMultisampling(gpu);
@@ -122,6 +124,13 @@ SdlWindow::~SdlWindow() {
 void SdlWindow::drawableSize(int& width, int& height) const {
   SDL_Renderer* r = SDL_GetRenderer(window);
   if (!r || SDL_GetRendererOutputSize(r, &width, &height) != 0) SDL_GetWindowSize(window, &width, &height);
+}
+
+int SdlWindow::refreshRate() const {
+  SDL_DisplayMode mode;
+  const int display = SDL_GetWindowDisplayIndex(window);
+  if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
+  return mode.refresh_rate;
 }
 
 void SdlWindow::toggleFullscreen() {
@@ -231,6 +240,10 @@ std::vector<platform::InputEvent> SdlWindow::poll() {
         } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
           out.type = T::RESIZE;
           drawableSize(out.width, out.height);
+          events.push_back(out);
+        } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_RESTORED) {
+          // The window's picture was lost or uncovered: the next frame is drawn even if nothing moved.
+          out.type = T::REDRAW;
           events.push_back(out);
         }
         break;

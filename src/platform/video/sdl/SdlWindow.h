@@ -25,7 +25,7 @@ class SdlWindow {
   static constexpr int MULTISAMPLES = 2;
 
   // Nothing when no display can be opened; the reason is in error.
-  static std::unique_ptr<SdlWindow> open(const std::string& title, std::string& error);
+  static std::unique_ptr<SdlWindow> open(const std::string& title, int width, int height, std::string& error);
   struct OpenToken {};
   explicit SdlWindow(OpenToken) {}
   ~SdlWindow();
@@ -33,6 +33,8 @@ class SdlWindow {
   SdlRenderer& renderer() { return *sdlRenderer; }
   void drawableSize(int& width, int& height) const;
   void toggleFullscreen();
+  // The display's refresh rate in frames per second; 0 when it is not known.
+  int refreshRate() const;
   void setHandCursor(bool hand);
   void startTextInput(bool on);
 
