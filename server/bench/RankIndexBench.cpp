@@ -34,6 +34,7 @@ class SyntheticBoard final : public RankingStore {
   std::optional<std::string> findPasswordHash(const std::string&) override { return std::nullopt; }
   using RankingStore::saveScore;
   SaveResult saveScore(const ScoreRecord&, const std::string&, AccountRow&) override { return SaveResult::SAVED; }
+  bool replacePasswordHash(const std::string&, const std::string&, const std::string&) override { return false; }
   Board board(std::size_t, const std::string&) override { return {}; }
   void forEachAccount(const std::function<void(const AccountRow&)>& visit) override {
     std::mt19937 random(19);

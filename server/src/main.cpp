@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <sys/resource.h>
 
 #include <atomic>
 #include <cerrno>
@@ -73,7 +74,7 @@ std::unique_ptr<ranking::InstanceLock> lockedWhenSqlite(const std::string& datab
 int exportBoard(const ranking::ServerOptions& options) {
   ranking::IndexSettings settings;
   settings.withIndex = false;
-  ranking::RankingBackend backend(options.database, ranking::AttemptLimiter::systemTime, settings);
+  ranking::RankingBackend backend(options.database, ranking::AttemptLimiter::systemTime, {}, settings);
   std::uint64_t rows = 0;
   if (options.exportFile.empty()) {
     std::cerr << "ranking-server: the export holds e-mail addresses and password hashes; keep it private"
@@ -102,7 +103,7 @@ int importBoard(const ranking::ServerOptions& options) {
   const auto lock = lockedWhenSqlite(options.database);
   ranking::IndexSettings settings;
   settings.withIndex = false;
-  ranking::RankingBackend backend(options.database, ranking::AttemptLimiter::systemTime, settings);
+  ranking::RankingBackend backend(options.database, ranking::AttemptLimiter::systemTime, {}, settings);
   std::vector<ranking::AccountRow> rows;
   try {
     rows = ranking::BoardCsv::read(std::cin);
@@ -116,12 +117,22 @@ int importBoard(const ranking::ServerOptions& options) {
   return 0;
 }
 
+// Every connection is a descriptor; the soft limit is often far below what --conns allows.
+void raiseDescriptorLimit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
+  limit.rlim_cur = limit.rlim_max;
+  setrlimit(RLIMIT_NOFILE, &limit);
+}
+
 int serve(const ranking::ServerOptions& options) {
   const sigset_t stopSignals = blockStopSignals();
+  raiseDescriptorLimit();
 
   const auto lock = lockedWhenSqlite(options.database);
-  ranking::RankingBackend backend(options.database, ranking::AttemptLimiter::systemTime, indexSettings(options));
-  ranking::PasswordHasher hasher(options.hashCost, options.parallelHashes);
+  ranking::RankingBackend backend(options.database, ranking::AttemptLimiter::systemTime, options.attempts,
+                                  indexSettings(options));
+  ranking::PasswordHasher hasher(options.hashCost, options.parallelHashes, options.hashMemoryBudget);
   ranking::RankingService service(backend.store(), hasher, backend.limiter());
   ranking::RequestLog log(std::cerr);
 
@@ -129,7 +140,9 @@ int serve(const ranking::ServerOptions& options) {
   if (!options.tlsCertificate.empty()) {
     tls = ranking::RankingHttpServer::TlsFiles{options.tlsCertificate, options.tlsKey};
   }
-  ranking::RankingHttpServer server(service, log, tls);
+  ranking::HttpLimits limits = options.http;
+  if (limits.sendThreads == 0) limits.sendThreads = 2 * std::size_t{options.parallelHashes};
+  ranking::RankingHttpServer server(service, log, tls, limits);
 
   const pthread_t mainThread = pthread_self();
   std::atomic<bool> endedOnItsOwn{false};
@@ -149,7 +162,8 @@ int serve(const ranking::ServerOptions& options) {
   } else {
     std::cerr << "ranking-server: stopping on " << (received == SIGINT ? "SIGINT" : "SIGTERM") << std::endl;
   }
-  server.stop();
+  // Sends still waiting for a hash are turned away busy; checks already running finish.
+  server.stop([&hasher] { hasher.refuseWaiting(); });
   std::cerr << "ranking-server: stopped" << std::endl;
   return endedOnItsOwn ? 1 : 0;
 }

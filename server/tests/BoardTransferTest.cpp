@@ -43,7 +43,7 @@ std::uint64_t imported(RankingStore& store, const std::string& csv) {
 // The whole board: a fresh backend of the kind (its index built from the database) and the
 // store alone.
 RankingBackend openedAgain(const test::TestDatabase& database) {
-  return RankingBackend(database.location(), AttemptLimiter::systemTime, database.indexSettings());
+  return RankingBackend(database.location(), AttemptLimiter::systemTime, AttemptLimits{}, database.indexSettings());
 }
 
 TEST(BoardTransferTest, ExportImportExportGivesTheSameBytesAcrossSqliteAndPostgres) {

@@ -125,7 +125,7 @@ TEST_P(RankIndexTest, RanksAndTiesAgreeWithABruteForceCountOnRandomBoards) {
     playRandomly(board.store(), model, random, 400, 60);
     expectBoardsAgree(board.store(), model, "seed " + std::to_string(seed));
     // A restart builds the index from the database again and must find the same order.
-    RankingBackend restarted(board.database.location(), board.clock.reader(), board.database.indexSettings());
+    RankingBackend restarted(board.database.location(), board.clock.reader(), AttemptLimits{}, board.database.indexSettings());
     expectBoardsAgree(restarted.store(), model, "after a restart, seed " + std::to_string(seed));
   }
 }
@@ -232,7 +232,7 @@ class RedisLossTest : public ::testing::Test {
     }
     redis = std::make_unique<OwnRedis>();
     settings.redisUrl = redis->url();
-    backend = std::make_unique<RankingBackend>(database.uri(), AttemptLimiter::systemTime, settings, log);
+    backend = std::make_unique<RankingBackend>(database.uri(), AttemptLimiter::systemTime, AttemptLimits{}, settings, log);
   }
 
   test::PostgresTestDatabase database;
@@ -321,7 +321,7 @@ TEST_F(RedisLossTest, AnUpdateThatNeverReachedRedisIsRepairedByTheNextStart) {
       "UPDATE accounts SET score = 999, score_seq = nextval('score_order'), row_version = nextval('row_versions') "
       "WHERE email = 'p3@example.com'");
   backend.reset();
-  backend = std::make_unique<RankingBackend>(database.uri(), AttemptLimiter::systemTime, settings, log);
+  backend = std::make_unique<RankingBackend>(database.uri(), AttemptLimiter::systemTime, AttemptLimits{}, settings, log);
   bool repaired = false;
   for (int attempt = 0; attempt < 1200 && !repaired; ++attempt) {
     const Board board = backend->store().board(1, "");
@@ -343,6 +343,10 @@ class HeldStore final : public RankingStore {
   using RankingStore::saveScore;
   SaveResult saveScore(const ScoreRecord& record, const std::string& hash, AccountRow& saved) override {
     return inner.saveScore(record, hash, saved);
+  }
+  bool replacePasswordHash(const std::string& email, const std::string& oldHash,
+                           const std::string& newHash) override {
+    return inner.replacePasswordHash(email, oldHash, newHash);
   }
   Board board(std::size_t topCount, const std::string& viewerEmail) override {
     {
@@ -384,7 +388,7 @@ TEST_F(RedisLossTest, WhileRedisIsDownAtMostTheFallbackLimitOfFetchesGoToTheData
   static constexpr unsigned LIMIT = 2;
   RedisRankIndex index(redis->address(), LIMIT, held, [] { return std::string("epoch"); }, indexLog);
   IndexedRankingStore store(plain.database(), index, false);
-  PasswordHasher hasher(PasswordHasher::Cost::INTERACTIVE);
+  PasswordHasher hasher(PasswordHasher::Cost::STANDARD);
   RankingService service(store, hasher, plain.limiter());
 
   std::vector<std::jthread> fetching;
@@ -423,18 +427,18 @@ TEST(PostgresWithoutIndexTest, ALargeBoardIsNamedInOneLineAtStartAndASmallOneIsN
       RankingBackend(database.uri()).database().importAccounts(rows);
       rows.clear();
       std::ostringstream log;
-      RankingBackend small(database.uri(), AttemptLimiter::systemTime, {}, log);
+      RankingBackend small(database.uri(), AttemptLimiter::systemTime, AttemptLimits{}, IndexSettings{}, log);
       EXPECT_EQ(log.str(), "") << "exactly the limit is still a small board";
     }
   }
   RankingBackend(database.uri()).database().importAccounts(rows);
   std::ostringstream log;
-  RankingBackend large(database.uri(), AttemptLimiter::systemTime, {}, log);
+  RankingBackend large(database.uri(), AttemptLimiter::systemTime, AttemptLimits{}, IndexSettings{}, log);
   EXPECT_NE(log.str().find("the board holds 100001 accounts; without --redis"), std::string::npos) << log.str();
   std::ostringstream indexed;
   IndexSettings withRedis;
   withRedis.withIndex = false;
-  RankingBackend tool(database.uri(), AttemptLimiter::systemTime, withRedis, indexed);
+  RankingBackend tool(database.uri(), AttemptLimiter::systemTime, AttemptLimits{}, withRedis, indexed);
   EXPECT_EQ(indexed.str(), "") << "the export and import tools do not fetch";
 }
 

@@ -10,6 +10,7 @@
 #include <regex>
 #include <thread>
 
+#include "LoopbackClient.h"
 #include "ServerOptions.h"
 #include "ServerProcess.h"
 #include "TestSupport.h"
@@ -44,10 +45,42 @@ TEST(RankingServerProcessTest, ServesAndStopsCleanlyOnEitherSignal) {
   }
 }
 
+TEST(RankingServerProcessTest, SigtermWithSlowAndIdleClientsConnectedEndsTheProcess) {
+  test::TemporaryDirectory directory;
+  const std::string database = (directory / "board.sqlite3").string();
+  ServerProcess server({"--listen", "127.0.0.1:0", "--db", database});
+  const auto listening = server.waitForLine(std::regex(R"(listening on http://127\.0\.0\.1:(\d+))"));
+  ASSERT_TRUE(listening);
+  const int port = std::stoi((*listening)[1]);
+
+  static constexpr int SLOW = 20;
+  static constexpr int IDLE = 20;
+  std::vector<std::unique_ptr<test::LoopbackClient>> clients;
+  for (int i = 0; i < SLOW; ++i) {
+    clients.push_back(std::make_unique<test::LoopbackClient>("127.0.0.2", port));
+    ASSERT_TRUE(clients.back()->send("POST /ranking.php HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Len"));
+  }
+  for (int i = 0; i < IDLE; ++i) clients.push_back(std::make_unique<test::LoopbackClient>("127.0.0.3", port));
+  test::LoopbackClient sender("127.0.0.4", port);
+  ASSERT_TRUE(sender.send(test::LoopbackClient::post(test::sendFields("a@b.co", "secret", "Anna", 7))));
+
+  server.signal(SIGTERM);
+  EXPECT_TRUE(server.waitForLine(std::regex("ranking-server: stopped")));
+  EXPECT_EQ(server.waitForExit(), 0);
+  for (auto& client : clients) EXPECT_TRUE(client->readToEnd().closed);
+  // The send was either read and finished, or not read yet and dropped; never half done.
+  const auto reply = test::RawReply::of(sender.readReply());
+  if (reply.status != 0) {
+    EXPECT_TRUE(reply.body == "success=true" || reply.body == "success=busy") << reply.body;
+  }
+}
+
 TEST(RankingServerProcessTest, BadCommandLinesEndWithOneLineAndStatusTwo) {
   const std::vector<std::vector<std::string>> commandLines{
       {"--listen", "nowhere"}, {"--listen", "127.0.0.1:70000"}, {"--tls-cert", "only.pem"},
-      {"--hash-cost", "cheap"}, {"--bogus"}, {"--db"},
+      {"--hash-cost", "cheap"}, {"--bogus"}, {"--db"}, {"--conns", "many"}, {"--conns-per-source", "-1"},
+      {"--request-timeout", "0"}, {"--idle-timeout", "1.2345"}, {"--trusted-proxy", "proxy.example"},
+      {"--hash-memory", "0"}, {"--max-header-lines", "2"}, {"--limit-account-wrong", "0"},
   };
   for (const auto& arguments : commandLines) {
     ServerProcess server(arguments);
@@ -155,9 +188,9 @@ TEST_P(TwoInstancesTest, ConcurrentSendsForOneAccountKeepTheHighestScoreAndBothS
       senders.emplace_back([&, sender] {
         auto connection = client(sender % INSTANCES);
         for (int round = 0; round < SENDS_EACH; ++round) {
-          outcomes[sender].push_back(post(connection, test::sendFields("shared@example.com", "secret", "Shared",
-                                                                       sharedScore(sender, round), sender % 4)));
-          outcomes[sender].push_back(post(connection, test::sendFields("own" + std::to_string(sender) + "@example.com",
+          outcomes[static_cast<std::size_t>(sender)].push_back(post(connection, test::sendFields("shared@example.com", "secret", "Shared",
+                                                                       sharedScore(sender, round), static_cast<unsigned>(sender % 4))));
+          outcomes[static_cast<std::size_t>(sender)].push_back(post(connection, test::sendFields("own" + std::to_string(sender) + "@example.com",
                                                                        "secret", "Own" + std::to_string(sender),
                                                                        static_cast<unsigned>(round * 10 + sender))));
         }
@@ -167,7 +200,7 @@ TEST_P(TwoInstancesTest, ConcurrentSendsForOneAccountKeepTheHighestScoreAndBothS
   unsigned bestShared = 0;
   for (int sender = 0; sender < SENDERS; ++sender) {
     for (int round = 0; round < SENDS_EACH; ++round) bestShared = std::max(bestShared, sharedScore(sender, round));
-    for (const auto& outcome : outcomes[sender]) EXPECT_EQ(outcome, "success=true") << "sender " << sender;
+    for (const auto& outcome : outcomes[static_cast<std::size_t>(sender)]) EXPECT_EQ(outcome, "success=true") << "sender " << sender;
   }
 
   std::vector<std::string> fetched;
@@ -208,11 +241,11 @@ TEST_P(TwoInstancesTest, TheLogNamesTheDatabaseButNeverItsPassword) {
   post(connection, test::sendFields("runner@example.com", "secret", "Runner", 10));
   for (auto& server : servers) server->signal(SIGTERM);
   for (int instance = 0; instance < INSTANCES; ++instance) {
-    EXPECT_EQ(servers[instance]->waitForExit(), 0);
-    servers[instance]->waitForLine(std::regex("$^"));
-    EXPECT_EQ(shownDatabases[instance].rfind("postgresql://", 0), 0u) << shownDatabases[instance];
-    EXPECT_NE(shownDatabases[instance].find("@127.0.0.1:"), std::string::npos) << shownDatabases[instance];
-    for (const auto& line : servers[instance]->seenLines()) {
+    EXPECT_EQ(servers[static_cast<std::size_t>(instance)]->waitForExit(), 0);
+    servers[static_cast<std::size_t>(instance)]->waitForLine(std::regex("$^"));
+    EXPECT_EQ(shownDatabases[static_cast<std::size_t>(instance)].rfind("postgresql://", 0), 0u) << shownDatabases[static_cast<std::size_t>(instance)];
+    EXPECT_NE(shownDatabases[static_cast<std::size_t>(instance)].find("@127.0.0.1:"), std::string::npos) << shownDatabases[static_cast<std::size_t>(instance)];
+    for (const auto& line : servers[static_cast<std::size_t>(instance)]->seenLines()) {
       EXPECT_EQ(line.find(password), std::string::npos) << line;
       if (GetParam() == test::Backend::POSTGRES_REDIS) {
         EXPECT_EQ(line.find(test::redisServerPassword()), std::string::npos) << line;
@@ -254,7 +287,7 @@ TEST(ServerOptionsTest, DefaultsAndValues) {
   ASSERT_TRUE(defaults.options);
   EXPECT_EQ(defaults.options->host, "127.0.0.1");
   EXPECT_EQ(defaults.options->port, 8765);
-  EXPECT_EQ(defaults.options->hashCost, PasswordHasher::Cost::MODERATE);
+  EXPECT_EQ(defaults.options->hashCost, PasswordHasher::Cost::STANDARD);
   EXPECT_TRUE(defaults.options->tlsCertificate.empty());
 
   const auto given = ServerOptions::parse({"--listen", "[::1]:9443", "--db", "/tmp/x.sqlite3", "--tls-cert", "c.pem",
@@ -267,6 +300,42 @@ TEST(ServerOptionsTest, DefaultsAndValues) {
   EXPECT_EQ(given.options->tlsKey, "k.pem");
   EXPECT_EQ(given.options->hashCost, PasswordHasher::Cost::SENSITIVE);
   EXPECT_EQ(given.options->parallelHashes, 2u);
+}
+
+TEST(ServerOptionsTest, LimitsAndTheirDefaults) {
+  const auto defaults = ServerOptions::parse({});
+  ASSERT_TRUE(defaults.options);
+  EXPECT_EQ(defaults.options->http.requestDeadline, std::chrono::seconds(10));
+  EXPECT_EQ(defaults.options->http.idleTimeout, std::chrono::seconds(5));
+  EXPECT_EQ(defaults.options->http.maxHeaderBytes, 8192u);
+  EXPECT_EQ(defaults.options->http.maxHeaderLines, 64u);
+  EXPECT_EQ(defaults.options->http.maxBodyBytes, 8192u);
+  EXPECT_EQ(defaults.options->attempts.accountSourceWrong, 10u);
+  EXPECT_GT(defaults.options->attempts.accountWrong, defaults.options->attempts.accountSourceWrong);
+  EXPECT_TRUE(defaults.options->http.trustedProxy.empty());
+
+  const auto given = ServerOptions::parse(
+      {"--conns", "0", "--conns-per-source", "3", "--request-timeout", "2.5", "--idle-timeout", "0.25",
+       "--max-header-bytes", "4096", "--max-header-lines", "32", "--max-body-bytes", "2048", "--trusted-proxy",
+       "::1", "--send-queue", "0", "--hash-memory", "64", "--limit-source-checks", "7", "--limit-source-wrong", "6",
+       "--limit-source-accounts", "5", "--limit-account-source-wrong", "4", "--limit-account-wrong", "30"});
+  ASSERT_TRUE(given.options) << given.error;
+  const auto& options = *given.options;
+  EXPECT_EQ(options.http.connections, 0u) << "0 lifts the bound";
+  EXPECT_EQ(options.http.connectionsPerSource, 3u);
+  EXPECT_EQ(options.http.requestDeadline, std::chrono::milliseconds(2500));
+  EXPECT_EQ(options.http.idleTimeout, std::chrono::milliseconds(250));
+  EXPECT_EQ(options.http.maxHeaderBytes, 4096u);
+  EXPECT_EQ(options.http.maxHeaderLines, 32u);
+  EXPECT_EQ(options.http.maxBodyBytes, 2048u);
+  EXPECT_EQ(options.http.trustedProxy, "::1");
+  EXPECT_EQ(options.http.sendQueue, 0u);
+  EXPECT_EQ(options.hashMemoryBudget, std::size_t{64} * 1024 * 1024);
+  EXPECT_EQ(options.attempts.sourceChecks, 7u);
+  EXPECT_EQ(options.attempts.sourceWrong, 6u);
+  EXPECT_EQ(options.attempts.sourceNewAccounts, 5u);
+  EXPECT_EQ(options.attempts.accountSourceWrong, 4u);
+  EXPECT_EQ(options.attempts.accountWrong, 30u);
 }
 
 }  // namespace

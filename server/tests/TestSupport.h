@@ -239,14 +239,15 @@ class TestDatabase {
 
 // The whole service over a fresh database, with cheap password hashes and a manual clock.
 struct ServiceRig {
-  explicit ServiceRig(Backend backend) : database(backend) {}
+  explicit ServiceRig(Backend kind, const AttemptLimits& givenLimits = {}) : database(kind), limits(givenLimits) {}
 
   RankingStore& store() { return backend.store(); }
 
   TestDatabase database;
+  AttemptLimits limits;
   ManualClock clock;
-  RankingBackend backend{database.location(), clock.reader(), database.indexSettings()};
-  PasswordHasher hasher{PasswordHasher::Cost::INTERACTIVE};
+  RankingBackend backend{database.location(), clock.reader(), limits, database.indexSettings()};
+  PasswordHasher hasher{PasswordHasher::Cost::STANDARD};
   RankingService service{backend.store(), hasher, backend.limiter()};
 };
 

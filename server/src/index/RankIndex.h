@@ -41,6 +41,10 @@ class IndexedRankingStore final : public RankingStore {
     if (result == SaveResult::SAVED) index.apply(saved);
     return result;
   }
+  bool replacePasswordHash(const std::string& email, const std::string& oldHash,
+                           const std::string& newHash) override {
+    return source.replacePasswordHash(email, oldHash, newHash);
+  }
   Board board(std::size_t topCount, const std::string& viewerEmail) override {
     return index.board(topCount, viewerEmail);
   }

@@ -12,15 +12,15 @@
 
 namespace ranking {
 
-RankingBackend::RankingBackend(const std::string& location, AttemptLimiter::Clock clock, const IndexSettings& index,
-                               std::ostream& log) {
+RankingBackend::RankingBackend(const std::string& location, AttemptLimiter::Clock clock,
+                               const AttemptLimits& limits, const IndexSettings& index, std::ostream& log) {
   if (isPostgres(location)) {
     postgresConnections = std::make_unique<PostgresConnectionPool>(location);
     shown = postgresConnections->shownName();
     auto postgres = std::make_unique<PostgresRankingStore>(*postgresConnections);
     PostgresRankingStore& postgresStore = *postgres;
     rankingStore = std::move(postgres);
-    attemptLimiter = std::make_unique<PostgresAttemptLimiter>(*postgresConnections, std::move(clock));
+    attemptLimiter = std::make_unique<PostgresAttemptLimiter>(*postgresConnections, std::move(clock), limits);
     if (!index.redisUrl.empty() && index.withIndex) {
       std::string error;
       auto address = RedisAddress::parse(index.redisUrl, error);
@@ -44,7 +44,7 @@ RankingBackend::RankingBackend(const std::string& location, AttemptLimiter::Cloc
     sqliteConnections = std::make_unique<SqliteConnectionPool>(location);
     shown = location;
     rankingStore = std::make_unique<SqliteRankingStore>(*sqliteConnections);
-    attemptLimiter = std::make_unique<SqliteAttemptLimiter>(*sqliteConnections, std::move(clock));
+    attemptLimiter = std::make_unique<SqliteAttemptLimiter>(*sqliteConnections, std::move(clock), limits);
     if (index.withIndex) {
       rankIndex = std::make_unique<MemoryRankIndex>(*rankingStore);
       indexedStore = std::make_unique<IndexedRankingStore>(*rankingStore, *rankIndex, true);

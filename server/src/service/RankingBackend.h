@@ -33,7 +33,8 @@ class RankingBackend {
   // Opens the database and brings its schema up to date; throws StoreError when it cannot.
   // Lines about the index (its mode, rebuilds, losses of Redis) go to `log`.
   explicit RankingBackend(const std::string& location, AttemptLimiter::Clock clock = AttemptLimiter::systemTime,
-                          const IndexSettings& index = {}, std::ostream& log = std::cerr);
+                          const AttemptLimits& limits = {}, const IndexSettings& index = {},
+                          std::ostream& log = std::cerr);
   ~RankingBackend();
   RankingBackend(const RankingBackend&) = delete;
   RankingBackend& operator=(const RankingBackend&) = delete;

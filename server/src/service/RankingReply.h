@@ -18,8 +18,9 @@ struct RankingReply {
   static constexpr std::string_view SUCCESS_PASSWORD_FAILED = "passFailed";
   static constexpr std::string_view SUCCESS_TOO_MANY_ATTEMPTS = "tooManyAttempts";
   static constexpr std::string_view SUCCESS_INVALID = "invalid";
-  static constexpr std::string_view SUCCESS_BUSY = "busy";
   static constexpr std::string_view SUCCESS_ERROR = "error";
+  // Too much work waiting (or the service stopping): nothing was done, try again shortly.
+  static constexpr std::string_view SUCCESS_BUSY = "busy";
 
   Outcome outcome = Outcome::INVALID;
   platform::FormFields fields;

@@ -87,6 +87,11 @@ class RankingStore {
     return saveScore(record, passwordHash, ignored);
   }
 
+  // Replaces the account's password hash with `newHash` if it is still `oldHash` (a hash made with
+  // older parameters, replaced once the password is known); false when it was not.
+  virtual bool replacePasswordHash(const std::string& email, const std::string& oldHash,
+                                   const std::string& newHash) = 0;
+
   // The first `topCount` rows, and the viewer's own row when it lies outside them; one consistent
   // snapshot. An empty or unknown `viewerEmail` gets the top rows only.
   virtual Board board(std::size_t topCount, const std::string& viewerEmail) = 0;

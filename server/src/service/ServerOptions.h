@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "AttemptLimiter.h"
+#include "HttpLimits.h"
 #include "PasswordHasher.h"
 
 namespace ranking {
@@ -22,8 +24,11 @@ struct ServerOptions {
   std::string database{DEFAULT_DATABASE};  // an SQLite file path or a postgresql:// URI
   std::string tlsCertificate;
   std::string tlsKey;
-  PasswordHasher::Cost hashCost = PasswordHasher::Cost::MODERATE;
-  unsigned parallelHashes = PasswordHasher::DEFAULT_PARALLEL_HASHES;
+  PasswordHasher::Cost hashCost = PasswordHasher::Cost::STANDARD;
+  unsigned parallelHashes = PasswordHasher::defaultParallelHashes();
+  std::size_t hashMemoryBudget = PasswordHasher::DEFAULT_MEMORY_BUDGET;
+  HttpLimits http;
+  AttemptLimits attempts;
   bool helpWanted = false;
   Command command = Command::SERVE;
   std::string exportFile;  // export --out FILE; empty: standard output

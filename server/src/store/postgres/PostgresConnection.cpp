@@ -39,7 +39,7 @@ std::vector<const char*> valuePointers(std::initializer_list<std::string> parame
 
 void PostgresResult::Clearer::operator()(pg_result* result) const { PQclear(result); }
 
-PostgresResult::PostgresResult(pg_result* result) : result(result) {}
+PostgresResult::PostgresResult(pg_result* givenResult) : result(givenResult) {}
 
 std::size_t PostgresResult::rows() const { return static_cast<std::size_t>(PQntuples(result.get())); }
 
@@ -149,8 +149,8 @@ bool PostgresConnection::reusable() const {
   return PQstatus(handle.get()) == CONNECTION_OK && PQtransactionStatus(handle.get()) == PQTRANS_IDLE;
 }
 
-PostgresConnection::Transaction::Transaction(PostgresConnection& connection, const char* begin)
-    : connection(connection) {
+PostgresConnection::Transaction::Transaction(PostgresConnection& givenConnection, const char* begin)
+    : connection(givenConnection) {
   connection.execute(begin);
 }
 

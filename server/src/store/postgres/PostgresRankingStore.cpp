@@ -18,13 +18,15 @@ CREATE TABLE IF NOT EXISTS schema_version (
 // Schema steps, applied in order from the database's version on; each is one version up and is
 // recorded as a row of schema_version. A step, once released, is never changed.
 //
-// 2: row_version rises with every change of an account's row, so a copy of the board elsewhere
-// (the rank index) can tell a late update from a newer one; board_epoch names this board, so such a
-// copy can tell that it was made from another database or before an import.
-//
 // 1: score_seq orders equal scores: it is drawn from score_order each time an account's best
 // score rises, so the score reached earlier has the smaller number. login_attempts holds the
 // attempt limit, so that it holds across instances.
+// 2: attempt limits per source as well as per account: wrong passwords carry their source, checks
+// and new accounts are counted per source, and sources where an account's password was accepted
+// are remembered.
+// 3: row_version rises with every change of an account's row, so a copy of the board elsewhere
+// (the rank index) can tell a late update from a newer one; board_epoch names this board, so such a
+// copy can tell that it was made from another database or before an import.
 constexpr const char* MIGRATIONS[] = {
     R"sql(
 CREATE SEQUENCE score_order;
@@ -54,6 +56,25 @@ CREATE INDEX login_attempts_by_account ON login_attempts (email, at_ms);
 CREATE INDEX login_attempts_by_age ON login_attempts (at_ms);
 )sql",
     R"sql(
+ALTER TABLE login_attempts ADD COLUMN source text NOT NULL DEFAULT '';
+CREATE INDEX login_attempts_by_source ON login_attempts (source, at_ms);
+CREATE TABLE source_events (
+  id     bigint   GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
+  source text     NOT NULL,
+  kind   smallint NOT NULL,
+  at_ms  bigint   NOT NULL
+);
+CREATE INDEX source_events_by_source ON source_events (source, kind, at_ms);
+CREATE INDEX source_events_by_age ON source_events (at_ms);
+CREATE TABLE account_sources (
+  email  text   NOT NULL,
+  source text   NOT NULL,
+  at_ms  bigint NOT NULL,
+  PRIMARY KEY (email, source)
+);
+CREATE INDEX account_sources_by_age ON account_sources (at_ms);
+)sql",
+    R"sql(
 CREATE SEQUENCE row_versions;
 ALTER TABLE accounts ADD COLUMN row_version bigint NOT NULL DEFAULT nextval('row_versions');
 CREATE TABLE board_epoch (epoch text NOT NULL);
@@ -63,6 +84,8 @@ INSERT INTO board_epoch (epoch) VALUES (gen_random_uuid()::text);
 static_assert(std::size(MIGRATIONS) == PostgresRankingStore::SCHEMA_VERSION);
 
 constexpr PostgresStatement FIND_HASH{"find_hash", "SELECT password_hash FROM accounts WHERE email = $1"};
+constexpr PostgresStatement REPLACE_HASH{
+    "replace_hash", "UPDATE accounts SET password_hash = $3 WHERE email = $1 AND password_hash = $2 RETURNING id"};
 
 // On a conflict the row is locked and the SET and WHERE read its latest committed version, so a
 // send that raced another one for the same account keeps the higher score of the two. Every SET
@@ -152,7 +175,7 @@ ORDER BY own, score DESC, score_seq ASC
 
 }  // namespace
 
-PostgresRankingStore::PostgresRankingStore(PostgresConnectionPool& connections) : connections(connections) {
+PostgresRankingStore::PostgresRankingStore(PostgresConnectionPool& givenConnections) : connections(givenConnections) {
   migrate();
 }
 
@@ -182,6 +205,12 @@ std::optional<std::string> PostgresRankingStore::findPasswordHash(const std::str
   const auto found = (*lease).run(FIND_HASH, {email});
   if (found.rows() == 0) return std::nullopt;
   return found.text(0, 0);
+}
+
+bool PostgresRankingStore::replacePasswordHash(const std::string& email, const std::string& oldHash,
+                                               const std::string& newHash) {
+  Lease lease(connections);
+  return (*lease).run(REPLACE_HASH, {email, oldHash, newHash}).rows() > 0;
 }
 
 RankingStore::SaveResult PostgresRankingStore::saveScore(const ScoreRecord& record, const std::string& passwordHash,

@@ -15,6 +15,9 @@ namespace {
 // rises, so the score reached earlier has the smaller number.
 // 2: the attempt limit, kept here so that it outlives a restart and holds for every process
 // that serves this file.
+// 3: attempt limits per source as well as per account: wrong passwords carry their source, checks
+// and new accounts are counted per source, and sources where an account's password was accepted
+// are remembered.
 constexpr const char* MIGRATIONS[] = {
     R"sql(
 CREATE TABLE IF NOT EXISTS accounts (
@@ -44,10 +47,31 @@ CREATE TABLE login_attempts (
 CREATE INDEX login_attempts_by_account ON login_attempts (email, at_ms);
 CREATE INDEX login_attempts_by_age ON login_attempts (at_ms);
 )sql",
+    R"sql(
+ALTER TABLE login_attempts ADD COLUMN source TEXT NOT NULL DEFAULT '';
+CREATE INDEX login_attempts_by_source ON login_attempts (source, at_ms);
+CREATE TABLE source_events (
+  id     INTEGER PRIMARY KEY,
+  source TEXT    NOT NULL,
+  kind   INTEGER NOT NULL,
+  at_ms  INTEGER NOT NULL
+);
+CREATE INDEX source_events_by_source ON source_events (source, kind, at_ms);
+CREATE INDEX source_events_by_age ON source_events (at_ms);
+CREATE TABLE account_sources (
+  email  TEXT    NOT NULL,
+  source TEXT    NOT NULL,
+  at_ms  INTEGER NOT NULL,
+  PRIMARY KEY (email, source)
+);
+CREATE INDEX account_sources_by_age ON account_sources (at_ms);
+)sql",
 };
 static_assert(std::size(MIGRATIONS) == SqliteRankingStore::SCHEMA_VERSION);
 
 constexpr const char* FIND_HASH = "SELECT password_hash FROM accounts WHERE email = ?1";
+constexpr const char* REPLACE_HASH =
+    "UPDATE accounts SET password_hash = ?3 WHERE email = ?1 AND password_hash = ?2";
 
 constexpr const char* NEXT_SEQUENCE = "SELECT COALESCE(MAX(score_seq), 0) + 1 FROM accounts";
 
@@ -104,7 +128,7 @@ std::int64_t unixSeconds() {
 
 }  // namespace
 
-SqliteRankingStore::SqliteRankingStore(SqliteConnectionPool& connections) : connections(connections) { migrate(); }
+SqliteRankingStore::SqliteRankingStore(SqliteConnectionPool& givenConnections) : connections(givenConnections) { migrate(); }
 
 void SqliteRankingStore::migrate() {
   Lease lease(connections);
@@ -142,6 +166,15 @@ std::optional<std::string> SqliteRankingStore::findPasswordHash(const std::strin
   find->bind(1, email);
   if (!find->step()) return std::nullopt;
   return find->text(0);
+}
+
+bool SqliteRankingStore::replacePasswordHash(const std::string& email, const std::string& oldHash,
+                                             const std::string& newHash) {
+  Lease lease(connections);
+  SqliteDatabase::Use replace(*lease, REPLACE_HASH);
+  replace->bind(1, email).bind(2, oldHash).bind(3, newHash);
+  replace->step();
+  return (*lease).changes() > 0;
 }
 
 RankingStore::SaveResult SqliteRankingStore::saveScore(const ScoreRecord& record, const std::string& passwordHash,
