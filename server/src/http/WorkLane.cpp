@@ -4,8 +4,8 @@
 
 namespace ranking {
 
-WorkLane::WorkLane(std::size_t threadCount, std::size_t queueLength) : capacity(queueLength) {
-  threadCount = std::max<std::size_t>(threadCount, 1);
+WorkLane::WorkLane(std::size_t wantedThreads, std::size_t queueLength)
+    : capacity(queueLength), threadCount(std::max<std::size_t>(wantedThreads, 1)) {
   threads.reserve(threadCount);
   for (std::size_t i = 0; i < threadCount; ++i) threads.emplace_back([this] { work(); });
 }
@@ -15,8 +15,8 @@ WorkLane::~WorkLane() { stop(); }
 bool WorkLane::tryPost(Job job) {
   {
     std::lock_guard lock(mutex);
-    // Jobs beyond what the idle threads take at once are what the queue holds.
-    if (stopping || queue.size() + 1 > idleThreads + capacity) return false;
+    // Every thread takes one job; what is beyond them is what the queue holds.
+    if (stopping || running + queue.size() + 1 > threadCount + capacity) return false;
     queue.push_back(std::move(job));
   }
   ready.notify_one();
@@ -44,14 +44,15 @@ void WorkLane::work() {
     Job job;
     {
       std::unique_lock lock(mutex);
-      ++idleThreads;
       ready.wait(lock, [this] { return stopping || !queue.empty(); });
-      --idleThreads;
       if (queue.empty()) return;
       job = std::move(queue.front());
       queue.pop_front();
+      ++running;
     }
     job(false);
+    std::lock_guard lock(mutex);
+    --running;
   }
 }
 

@@ -29,10 +29,13 @@ class WorkLane {
   void work();
 
   const std::size_t capacity;
+  std::size_t threadCount = 0;
   std::mutex mutex;
   std::condition_variable ready;
   std::deque<Job> queue;
-  std::size_t idleThreads = 0;
+  // Jobs taken by a thread and not yet finished: counted rather than idle threads, so whether a post
+  // fits does not depend on how far a just-started or just-finished thread has got.
+  std::size_t running = 0;
   bool stopping = false;
   std::vector<std::thread> threads;
 };
