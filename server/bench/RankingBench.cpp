@@ -49,7 +49,7 @@ struct BenchSettings {
   unsigned fetchSeconds = 5;
   unsigned sendSeconds = 10;
   ranking::PasswordHasher::Cost hashCost = ranking::PasswordHasher::Cost::MODERATE;
-  unsigned hashThreads = ranking::PasswordHasher::DEFAULT_PARALLEL_HASHES;
+  unsigned hashThreads = ranking::PasswordHasher::defaultParallelHashes();
   std::string postgresUri;
 };
 
@@ -77,6 +77,8 @@ bool readList(std::string_view text, std::vector<unsigned>& values) {
 
 const char* costName(ranking::PasswordHasher::Cost cost) {
   switch (cost) {
+    case ranking::PasswordHasher::Cost::STANDARD:
+      return "standard";
     case ranking::PasswordHasher::Cost::INTERACTIVE:
       return "interactive";
     case ranking::PasswordHasher::Cost::MODERATE:
@@ -229,12 +231,12 @@ RunResult runInstances(const std::string& backendName, const std::string& locati
   // Each fetch is seen by a random account, nearly always outside the top ten, so the reply
   // carries eleven rows and the service counts the viewer's position.
   const auto fetch = [&](httplib::Client& connection, std::mt19937& generator) {
-    const std::string email = emailOf(generator() % settings.accounts);
+    const std::string email = emailOf(static_cast<unsigned>(generator() % settings.accounts));
     return replySucceeded(connection.Post(
         "/ranking.php", platform::FormCodec::encode({{"type", "requestRanking"}, {"userId", email}}), FORM));
   };
   const auto send = [&](httplib::Client& connection, std::mt19937& generator) {
-    const unsigned account = generator() % settings.accounts;
+    const unsigned account = static_cast<unsigned>(generator() % settings.accounts);
     const platform::FormFields fields{{"type", "sendRanking"},
                                       {"userId", emailOf(account)},
                                       {"userPass", PASSWORD},
@@ -259,7 +261,7 @@ RunResult runInstances(const std::string& backendName, const std::string& locati
 // A database of the bench's own on the PostgreSQL server, dropped afterwards.
 class PostgresBenchDatabase {
  public:
-  explicit PostgresBenchDatabase(std::string serverUri) : serverUri(std::move(serverUri)) {
+  explicit PostgresBenchDatabase(std::string givenServerUri) : serverUri(std::move(givenServerUri)) {
     name = "ranking_bench_" + std::to_string(getpid());
     ranking::PostgresConnection(this->serverUri).execute(("CREATE DATABASE " + name).c_str());
   }
@@ -333,6 +335,11 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
       }
       for (const unsigned count : settings->instanceCounts) {
+        // One process serves an SQLite file: its index of the board lives in that process.
+        if (count > 1 && !ranking::RankingBackend::isPostgres(location)) {
+          std::printf("%s, %u instances: skipped (one instance per SQLite file)\n", name.c_str(), count);
+          continue;
+        }
         results.push_back(runInstances(name, location, count, *settings, log));
         std::printf("%s, %u instance(s): done\n", name.c_str(), count);
         std::fflush(stdout);

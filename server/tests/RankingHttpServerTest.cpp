@@ -195,7 +195,8 @@ TEST_P(RankingHttpServerTest, OneLogLinePerRequestAndNeverThePassword) {
   EXPECT_NE(lines[2].find("type=requestRanking success=true"), std::string::npos) << lines[2];
   EXPECT_NE(lines[3].find("GET /ranking.php 405"), std::string::npos) << lines[3];
   EXPECT_NE(lines[4].find(" 413 "), std::string::npos) << lines[4];
-  EXPECT_NE(lines[5].find("\\x0aforged\\x20line 404"), std::string::npos) << lines[5];
+  // The target is logged as it came, still percent-encoded, so it cannot hold a line break.
+  EXPECT_NE(lines[5].find("POST /x%0Aforged%20line 404"), std::string::npos) << lines[5];
 }
 
 TEST_P(RankingHttpServerTest, ConcurrentSendsLoseNoScore) {
@@ -211,12 +212,12 @@ TEST_P(RankingHttpServerTest, ConcurrentSendsLoseNoScore) {
         const std::string own = "own" + std::to_string(sender) + "@example.com";
         for (int round = 0; round < SENDS_EACH; ++round) {
           // Scores interleave across senders, so the best one comes from no single thread's last send.
-          const unsigned sharedScore = static_cast<unsigned>((round * 7 + sender * 13) % 40) * 100 + sender;
-          for (const auto& fields : {sendFields("shared@example.com", "secret", "Shared", sharedScore, sender % 4),
+          const unsigned sharedScore = static_cast<unsigned>((round * 7 + sender * 13) % 40) * 100 + static_cast<unsigned>(sender);
+          for (const auto& fields : {sendFields("shared@example.com", "secret", "Shared", sharedScore, static_cast<unsigned>(sender % 4)),
                                      sendFields(own, "secret", "Own" + std::to_string(sender),
                                                 static_cast<unsigned>(round * 10 + sender))}) {
             const auto reply = connection.Post("/ranking.php", platform::FormCodec::encode(fields), FORM);
-            outcomes[sender].push_back(reply ? reply->body : "no reply");
+            outcomes[static_cast<std::size_t>(sender)].push_back(reply ? reply->body : "no reply");
           }
         }
       });
@@ -225,9 +226,9 @@ TEST_P(RankingHttpServerTest, ConcurrentSendsLoseNoScore) {
   unsigned bestShared = 0;
   for (int sender = 0; sender < SENDERS; ++sender) {
     for (int round = 0; round < SENDS_EACH; ++round) {
-      bestShared = std::max(bestShared, static_cast<unsigned>((round * 7 + sender * 13) % 40) * 100 + sender);
+      bestShared = std::max(bestShared, static_cast<unsigned>((round * 7 + sender * 13) % 40) * 100 + static_cast<unsigned>(sender));
     }
-    for (const auto& outcome : outcomes[sender]) EXPECT_EQ(outcome, "success=true") << "sender " << sender;
+    for (const auto& outcome : outcomes[static_cast<std::size_t>(sender)]) EXPECT_EQ(outcome, "success=true") << "sender " << sender;
   }
 
   const auto rows = rowsOf(replyOf(post(test::fetchFields(""))));
@@ -273,8 +274,7 @@ TEST(RankingHttpsServerTest, ServesHttpsWithTheGivenCertificate) {
                std::runtime_error);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, RankingHttpServerTest,
-                         ::testing::Values(test::Backend::SQLITE, test::Backend::POSTGRES), test::backendName);
+INSTANTIATE_TEST_SUITE_P(Backends, RankingHttpServerTest, test::allBackends(), test::backendName);
 
 }  // namespace
 }  // namespace ranking

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <thread>
 
 #include "FieldRules.h"
+#include "PostgresRankingStore.h"
+#include "SqliteRankingStore.h"
 #include "TestSupport.h"
 
 namespace ranking {
@@ -21,7 +24,8 @@ class RankingSchemaTest : public test::BackendTest {
                                          : "INSERT INTO schema_version (version) VALUES (99)";
   }
   std::string currentVersion() const {
-    return std::to_string(GetParam() == Backend::SQLITE ? 2 : 1);
+    return std::to_string(GetParam() == Backend::SQLITE ? SqliteRankingStore::SCHEMA_VERSION
+                                                         : PostgresRankingStore::SCHEMA_VERSION);
   }
 };
 
@@ -60,7 +64,7 @@ TEST_P(RankingSchemaTest, InstancesStartingAtOnceOnAnEmptyDatabaseAllComeUp) {
         try {
           RankingBackend backend(fresh.location());
         } catch (const std::exception& error) {
-          failures[instance] = error.what();
+          failures[static_cast<std::size_t>(instance)] = error.what();
         }
       });
     }
@@ -68,7 +72,7 @@ TEST_P(RankingSchemaTest, InstancesStartingAtOnceOnAnEmptyDatabaseAllComeUp) {
   for (const auto& failure : failures) EXPECT_EQ(failure, "");
   EXPECT_EQ(fresh.scalar(versionQuery()), currentVersion());
   if (GetParam() == Backend::POSTGRES) {
-    EXPECT_EQ(fresh.scalar("SELECT count(*) FROM schema_version"), "1") << "each step applied once";
+    EXPECT_EQ(fresh.scalar("SELECT count(*) FROM schema_version"), currentVersion()) << "each step applied once";
   }
 }
 
@@ -97,23 +101,42 @@ INSERT INTO accounts VALUES (1, 'old@example.com', 'old-hash', 'Veteran', 900, 1
 PRAGMA user_version = 1;
 )sql";
 
+TEST(SqliteSchemaTest, ANewFileAndItsJournalsAreForTheOwnerOnly) {
+  test::TemporaryDirectory directory;
+  const std::string path = (directory / "board.sqlite3").string();
+  const mode_t previous = umask(022);
+  {
+    test::ManualClock clock;
+    RankingBackend backend(path, clock.reader());
+    PasswordHasher hasher;
+    RankingService service(backend.store(), hasher, backend.limiter());
+    ASSERT_EQ(service.answer(test::sendFields("a@b.co", "secret", "Anna", 5)).outcome, RankingReply::Outcome::ACCEPTED);
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+      struct stat status{};
+      if (stat((path + suffix).c_str(), &status) != 0) continue;
+      EXPECT_EQ(status.st_mode & 0777, 0600u) << path << suffix;
+    }
+  }
+  umask(previous);
+}
+
 TEST(SqliteSchemaTest, AFileOfTheFirstSchemaIsBroughtUpToDateAndKeepsItsAccounts) {
   test::TestDatabase database(Backend::SQLITE);
   database.execute(FIRST_SQLITE_SCHEMA);
 
   test::ManualClock clock;
   RankingBackend backend(database.location(), clock.reader());
-  EXPECT_EQ(database.scalar("PRAGMA user_version"), "2");
+  EXPECT_EQ(database.scalar("PRAGMA user_version"), std::to_string(SqliteRankingStore::SCHEMA_VERSION));
   EXPECT_EQ(backend.store().findPasswordHash("old@example.com"), "old-hash");
   const Board board = backend.store().board(10, "");
   ASSERT_EQ(board.top.size(), 1u);
   EXPECT_EQ(board.top[0].nick, "Veteran");
   EXPECT_EQ(board.top[0].score, 900u);
   for (std::size_t i = 0; i < AttemptLimiter::MAX_WRONG_ATTEMPTS; ++i) {
-    ASSERT_TRUE(backend.limiter().reserve("old@example.com"));
-    backend.limiter().settle("old@example.com", true);
+    ASSERT_TRUE(backend.limiter().reserve("old@example.com", "192.0.2.1"));
+    backend.limiter().settle("old@example.com", "192.0.2.1", true);
   }
-  EXPECT_FALSE(backend.limiter().reserve("old@example.com"));
+  EXPECT_FALSE(backend.limiter().reserve("old@example.com", "192.0.2.1"));
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 #include <regex>
 #include <thread>
 
+#include "LoopbackClient.h"
 #include "ServerOptions.h"
+#include "ServerProcess.h"
 #include "TestSupport.h"
 
 extern char** environ;
@@ -18,71 +20,7 @@ extern char** environ;
 namespace ranking {
 namespace {
 
-// ranking-server as its own process, its standard error read through a pipe.
-class ServerProcess {
- public:
-  explicit ServerProcess(const std::vector<std::string>& arguments) {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) throw std::runtime_error("pipe failed");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-    std::vector<std::string> command{RANKING_SERVER_BINARY};
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (auto& argument : command) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeEnds[1]);
-    errorOutput = pipeEnds[0];
-    if (spawned != 0) throw std::runtime_error("cannot start " + command[0]);
-  }
-  ~ServerProcess() {
-    if (pid > 0) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
-    close(errorOutput);
-  }
-
-  // Reads standard error until `pattern` matches a line or the process closes it.
-  std::optional<std::smatch> waitForLine(const std::regex& pattern) {
-    while (true) {
-      std::size_t newline;
-      while ((newline = pending.find('\n')) != std::string::npos) {
-        lines.push_back(pending.substr(0, newline));
-        pending.erase(0, newline + 1);
-        std::smatch match;
-        if (std::regex_search(lines.back(), match, pattern)) return match;
-      }
-      pollfd readable{errorOutput, POLLIN, 0};
-      static constexpr int POLL_MS = 30'000;
-      if (poll(&readable, 1, POLL_MS) <= 0) return std::nullopt;
-      char buffer[4096];
-      const ssize_t count = read(errorOutput, buffer, sizeof buffer);
-      if (count <= 0) return std::nullopt;
-      pending.append(buffer, static_cast<std::size_t>(count));
-    }
-  }
-
-  int waitForExit() {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    pid = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-
-  void signal(int number) const { kill(pid, number); }
-  const std::vector<std::string>& seenLines() const { return lines; }
-
- private:
-  pid_t pid = -1;
-  int errorOutput = -1;
-  std::string pending;
-  std::vector<std::string> lines;
-};
+using test::ServerProcess;
 
 TEST(RankingServerProcessTest, ServesAndStopsCleanlyOnEitherSignal) {
   for (const int stopSignal : {SIGTERM, SIGINT}) {
@@ -107,10 +45,42 @@ TEST(RankingServerProcessTest, ServesAndStopsCleanlyOnEitherSignal) {
   }
 }
 
+TEST(RankingServerProcessTest, SigtermWithSlowAndIdleClientsConnectedEndsTheProcess) {
+  test::TemporaryDirectory directory;
+  const std::string database = (directory / "board.sqlite3").string();
+  ServerProcess server({"--listen", "127.0.0.1:0", "--db", database});
+  const auto listening = server.waitForLine(std::regex(R"(listening on http://127\.0\.0\.1:(\d+))"));
+  ASSERT_TRUE(listening);
+  const int port = std::stoi((*listening)[1]);
+
+  static constexpr int SLOW = 20;
+  static constexpr int IDLE = 20;
+  std::vector<std::unique_ptr<test::LoopbackClient>> clients;
+  for (int i = 0; i < SLOW; ++i) {
+    clients.push_back(std::make_unique<test::LoopbackClient>("127.0.0.2", port));
+    ASSERT_TRUE(clients.back()->send("POST /ranking.php HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Len"));
+  }
+  for (int i = 0; i < IDLE; ++i) clients.push_back(std::make_unique<test::LoopbackClient>("127.0.0.3", port));
+  test::LoopbackClient sender("127.0.0.4", port);
+  ASSERT_TRUE(sender.send(test::LoopbackClient::post(test::sendFields("a@b.co", "secret", "Anna", 7))));
+
+  server.signal(SIGTERM);
+  EXPECT_TRUE(server.waitForLine(std::regex("ranking-server: stopped")));
+  EXPECT_EQ(server.waitForExit(), 0);
+  for (auto& client : clients) EXPECT_TRUE(client->readToEnd().closed);
+  // The send was either read and finished, or not read yet and dropped; never half done.
+  const auto reply = test::RawReply::of(sender.readReply());
+  if (reply.status != 0) {
+    EXPECT_TRUE(reply.body == "success=true" || reply.body == "success=busy") << reply.body;
+  }
+}
+
 TEST(RankingServerProcessTest, BadCommandLinesEndWithOneLineAndStatusTwo) {
   const std::vector<std::vector<std::string>> commandLines{
       {"--listen", "nowhere"}, {"--listen", "127.0.0.1:70000"}, {"--tls-cert", "only.pem"},
-      {"--hash-cost", "cheap"}, {"--bogus"}, {"--db"},
+      {"--hash-cost", "cheap"}, {"--bogus"}, {"--db"}, {"--conns", "many"}, {"--conns-per-source", "-1"},
+      {"--request-timeout", "0"}, {"--idle-timeout", "1.2345"}, {"--trusted-proxy", "proxy.example"},
+      {"--hash-memory", "0"}, {"--max-header-lines", "2"}, {"--limit-account-wrong", "0"},
   };
   for (const auto& arguments : commandLines) {
     ServerProcess server(arguments);
@@ -131,15 +101,20 @@ TEST(RankingServerProcessTest, UnusableDatabaseEndsWithAMessage) {
 
 TEST(RankingServerProcessTest, UnusablePostgresUrisEndWithAMessageThatHoldsNoPassword) {
   const std::string password = "Walrus-Copper-2291";
-  const std::vector<std::string> uris{
-      "postgresql://player:" + password + "%zz@127.0.0.1/board",          // not a valid escape
-      "postgresql://player:" + password + "@127.0.0.1:1/board",           // nobody listens there
-      "postgres://player@127.0.0.1:1/board?password=" + password,         // the password as a parameter
-      "postgresql://player:" + password + "@127.0.0.1/board?nonsense=1",  // unknown parameter
+  struct Case {
+    std::string uri;
+    int status;  // 2: refused as given, since a command line must not carry the password
   };
-  for (const auto& uri : uris) {
+  const std::vector<Case> uris{
+      {"postgresql://player:" + password + "%zz@127.0.0.1/board", 1},           // not a valid escape
+      {"postgresql://player:" + password + "@127.0.0.1:1/board", 2},            // a password in the URI
+      {"postgres://player@127.0.0.1:1/board?password=" + password, 2},          // the password as a parameter
+      {"postgresql://player:" + password + "@127.0.0.1/board?nonsense=1", 1},   // unknown parameter
+      {"postgresql://player@127.0.0.1:1/board", 1},                             // nobody listens there
+  };
+  for (const auto& [uri, status] : uris) {
     ServerProcess server({"--listen", "127.0.0.1:0", "--db", uri});
-    EXPECT_EQ(server.waitForExit(), 1) << uri;
+    EXPECT_EQ(server.waitForExit(), status) << uri;
     server.waitForLine(std::regex("$^"));
     ASSERT_FALSE(server.seenLines().empty()) << uri;
     EXPECT_EQ(server.seenLines().back().rfind("ranking-server: ", 0), 0u) << server.seenLines().back();
@@ -147,17 +122,26 @@ TEST(RankingServerProcessTest, UnusablePostgresUrisEndWithAMessageThatHoldsNoPas
   }
 }
 
-// Two ranking-server processes on one PostgreSQL database, as behind a load balancer.
-class TwoInstancesTest : public ::testing::Test {
+// Two ranking-server processes on one PostgreSQL database, as behind a load balancer; with the
+// rank index in Redis shared by both, or without.
+class TwoInstancesTest : public ::testing::TestWithParam<test::Backend> {
  protected:
   static constexpr int INSTANCES = 2;
 
   void SetUp() override {
-    if (const auto reason = test::unavailable(test::Backend::POSTGRES)) GTEST_SKIP() << *reason;
+    if (const auto reason = test::unavailable(GetParam())) GTEST_SKIP() << *reason;
     database.emplace();
+    // The passwords travel in the environment, never on the command line.
+    setenv("PGPASSWORD", database->password().c_str(), 1);
+    std::vector<std::string> arguments{"--listen", "127.0.0.1:0", "--db", database->uriWithoutPassword(),
+                                       "--hash-cost", "interactive"};
+    if (GetParam() == test::Backend::POSTGRES_REDIS) {
+      setenv("REDIS_PASSWORD", test::redisServerPassword().c_str(), 1);
+      arguments.insert(arguments.end(),
+                       {"--redis", test::redisServerUrl().value() + "?prefix=" + database->databaseName()});
+    }
     for (int instance = 0; instance < INSTANCES; ++instance) {
-      servers.push_back(std::make_unique<ServerProcess>(std::vector<std::string>{
-          "--listen", "127.0.0.1:0", "--db", database->uri(), "--hash-cost", "interactive"}));
+      servers.push_back(std::make_unique<ServerProcess>(arguments));
     }
     for (auto& server : servers) {
       const auto listening = server->waitForLine(std::regex(R"(listening on http://127\.0\.0\.1:(\d+) with database (.*))"));
@@ -165,6 +149,11 @@ class TwoInstancesTest : public ::testing::Test {
       ports.push_back(std::stoi((*listening)[1]));
       shownDatabases.push_back((*listening)[2]);
     }
+  }
+
+  void TearDown() override {
+    unsetenv("PGPASSWORD");
+    unsetenv("REDIS_PASSWORD");
   }
 
   httplib::Client client(int instance) const {
@@ -184,7 +173,7 @@ class TwoInstancesTest : public ::testing::Test {
   std::vector<std::string> shownDatabases;
 };
 
-TEST_F(TwoInstancesTest, ConcurrentSendsForOneAccountKeepTheHighestScoreAndBothShowTheSameRows) {
+TEST_P(TwoInstancesTest, ConcurrentSendsForOneAccountKeepTheHighestScoreAndBothShowTheSameRows) {
   // Fewer senders than the attempt limit: checks under way on either instance count against it.
   static constexpr int SENDERS_PER_INSTANCE = 4;
   static constexpr int SENDERS = SENDERS_PER_INSTANCE * INSTANCES;
@@ -199,9 +188,9 @@ TEST_F(TwoInstancesTest, ConcurrentSendsForOneAccountKeepTheHighestScoreAndBothS
       senders.emplace_back([&, sender] {
         auto connection = client(sender % INSTANCES);
         for (int round = 0; round < SENDS_EACH; ++round) {
-          outcomes[sender].push_back(post(connection, test::sendFields("shared@example.com", "secret", "Shared",
-                                                                       sharedScore(sender, round), sender % 4)));
-          outcomes[sender].push_back(post(connection, test::sendFields("own" + std::to_string(sender) + "@example.com",
+          outcomes[static_cast<std::size_t>(sender)].push_back(post(connection, test::sendFields("shared@example.com", "secret", "Shared",
+                                                                       sharedScore(sender, round), static_cast<unsigned>(sender % 4))));
+          outcomes[static_cast<std::size_t>(sender)].push_back(post(connection, test::sendFields("own" + std::to_string(sender) + "@example.com",
                                                                        "secret", "Own" + std::to_string(sender),
                                                                        static_cast<unsigned>(round * 10 + sender))));
         }
@@ -211,7 +200,7 @@ TEST_F(TwoInstancesTest, ConcurrentSendsForOneAccountKeepTheHighestScoreAndBothS
   unsigned bestShared = 0;
   for (int sender = 0; sender < SENDERS; ++sender) {
     for (int round = 0; round < SENDS_EACH; ++round) bestShared = std::max(bestShared, sharedScore(sender, round));
-    for (const auto& outcome : outcomes[sender]) EXPECT_EQ(outcome, "success=true") << "sender " << sender;
+    for (const auto& outcome : outcomes[static_cast<std::size_t>(sender)]) EXPECT_EQ(outcome, "success=true") << "sender " << sender;
   }
 
   std::vector<std::string> fetched;
@@ -233,7 +222,7 @@ TEST_F(TwoInstancesTest, ConcurrentSendsForOneAccountKeepTheHighestScoreAndBothS
   }
 }
 
-TEST_F(TwoInstancesTest, TheAttemptLimitHoldsAcrossInstances) {
+TEST_P(TwoInstancesTest, TheAttemptLimitHoldsAcrossInstances) {
   auto first = client(0);
   auto second = client(1);
   ASSERT_EQ(post(first, test::sendFields("runner@example.com", "secret", "Runner", 10)), "success=true");
@@ -245,23 +234,28 @@ TEST_F(TwoInstancesTest, TheAttemptLimitHoldsAcrossInstances) {
   EXPECT_EQ(post(second, test::sendFields("runner@example.com", "secret", "Runner", 50)), "success=tooManyAttempts");
 }
 
-TEST_F(TwoInstancesTest, TheLogNamesTheDatabaseButNeverItsPassword) {
-  const std::string uri = database->uri();
-  const std::size_t userStart = uri.find("://") + 3;
-  const std::size_t passwordStart = uri.find(':', userStart) + 1;
-  const std::string password = uri.substr(passwordStart, uri.find('@') - passwordStart);
+TEST_P(TwoInstancesTest, TheLogNamesTheDatabaseButNeverItsPassword) {
+  const std::string password = database->password();
   ASSERT_FALSE(password.empty()) << "the test server is reached with a password";
   auto connection = client(0);
   post(connection, test::sendFields("runner@example.com", "secret", "Runner", 10));
   for (auto& server : servers) server->signal(SIGTERM);
   for (int instance = 0; instance < INSTANCES; ++instance) {
-    EXPECT_EQ(servers[instance]->waitForExit(), 0);
-    servers[instance]->waitForLine(std::regex("$^"));
-    EXPECT_EQ(shownDatabases[instance].rfind("postgresql://", 0), 0u) << shownDatabases[instance];
-    EXPECT_NE(shownDatabases[instance].find("@127.0.0.1:"), std::string::npos) << shownDatabases[instance];
-    for (const auto& line : servers[instance]->seenLines()) EXPECT_EQ(line.find(password), std::string::npos) << line;
+    EXPECT_EQ(servers[static_cast<std::size_t>(instance)]->waitForExit(), 0);
+    servers[static_cast<std::size_t>(instance)]->waitForLine(std::regex("$^"));
+    EXPECT_EQ(shownDatabases[static_cast<std::size_t>(instance)].rfind("postgresql://", 0), 0u) << shownDatabases[static_cast<std::size_t>(instance)];
+    EXPECT_NE(shownDatabases[static_cast<std::size_t>(instance)].find("@127.0.0.1:"), std::string::npos) << shownDatabases[static_cast<std::size_t>(instance)];
+    for (const auto& line : servers[static_cast<std::size_t>(instance)]->seenLines()) {
+      EXPECT_EQ(line.find(password), std::string::npos) << line;
+      if (GetParam() == test::Backend::POSTGRES_REDIS) {
+        EXPECT_EQ(line.find(test::redisServerPassword()), std::string::npos) << line;
+      }
+    }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Databases, TwoInstancesTest,
+                         ::testing::Values(test::Backend::POSTGRES, test::Backend::POSTGRES_REDIS), test::backendName);
 
 TEST(ServerOptionsTest, ListenAddresses) {
   struct Case {
@@ -293,7 +287,7 @@ TEST(ServerOptionsTest, DefaultsAndValues) {
   ASSERT_TRUE(defaults.options);
   EXPECT_EQ(defaults.options->host, "127.0.0.1");
   EXPECT_EQ(defaults.options->port, 8765);
-  EXPECT_EQ(defaults.options->hashCost, PasswordHasher::Cost::MODERATE);
+  EXPECT_EQ(defaults.options->hashCost, PasswordHasher::Cost::STANDARD);
   EXPECT_TRUE(defaults.options->tlsCertificate.empty());
 
   const auto given = ServerOptions::parse({"--listen", "[::1]:9443", "--db", "/tmp/x.sqlite3", "--tls-cert", "c.pem",
@@ -306,6 +300,42 @@ TEST(ServerOptionsTest, DefaultsAndValues) {
   EXPECT_EQ(given.options->tlsKey, "k.pem");
   EXPECT_EQ(given.options->hashCost, PasswordHasher::Cost::SENSITIVE);
   EXPECT_EQ(given.options->parallelHashes, 2u);
+}
+
+TEST(ServerOptionsTest, LimitsAndTheirDefaults) {
+  const auto defaults = ServerOptions::parse({});
+  ASSERT_TRUE(defaults.options);
+  EXPECT_EQ(defaults.options->http.requestDeadline, std::chrono::seconds(10));
+  EXPECT_EQ(defaults.options->http.idleTimeout, std::chrono::seconds(5));
+  EXPECT_EQ(defaults.options->http.maxHeaderBytes, 8192u);
+  EXPECT_EQ(defaults.options->http.maxHeaderLines, 64u);
+  EXPECT_EQ(defaults.options->http.maxBodyBytes, 8192u);
+  EXPECT_EQ(defaults.options->attempts.accountSourceWrong, 10u);
+  EXPECT_GT(defaults.options->attempts.accountWrong, defaults.options->attempts.accountSourceWrong);
+  EXPECT_TRUE(defaults.options->http.trustedProxy.empty());
+
+  const auto given = ServerOptions::parse(
+      {"--conns", "0", "--conns-per-source", "3", "--request-timeout", "2.5", "--idle-timeout", "0.25",
+       "--max-header-bytes", "4096", "--max-header-lines", "32", "--max-body-bytes", "2048", "--trusted-proxy",
+       "::1", "--send-queue", "0", "--hash-memory", "64", "--limit-source-checks", "7", "--limit-source-wrong", "6",
+       "--limit-source-accounts", "5", "--limit-account-source-wrong", "4", "--limit-account-wrong", "30"});
+  ASSERT_TRUE(given.options) << given.error;
+  const auto& options = *given.options;
+  EXPECT_EQ(options.http.connections, 0u) << "0 lifts the bound";
+  EXPECT_EQ(options.http.connectionsPerSource, 3u);
+  EXPECT_EQ(options.http.requestDeadline, std::chrono::milliseconds(2500));
+  EXPECT_EQ(options.http.idleTimeout, std::chrono::milliseconds(250));
+  EXPECT_EQ(options.http.maxHeaderBytes, 4096u);
+  EXPECT_EQ(options.http.maxHeaderLines, 32u);
+  EXPECT_EQ(options.http.maxBodyBytes, 2048u);
+  EXPECT_EQ(options.http.trustedProxy, "::1");
+  EXPECT_EQ(options.http.sendQueue, 0u);
+  EXPECT_EQ(options.hashMemoryBudget, std::size_t{64} * 1024 * 1024);
+  EXPECT_EQ(options.attempts.sourceChecks, 7u);
+  EXPECT_EQ(options.attempts.sourceWrong, 6u);
+  EXPECT_EQ(options.attempts.sourceNewAccounts, 5u);
+  EXPECT_EQ(options.attempts.accountSourceWrong, 4u);
+  EXPECT_EQ(options.attempts.accountWrong, 30u);
 }
 
 }  // namespace

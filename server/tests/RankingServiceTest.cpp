@@ -175,18 +175,31 @@ TEST_P(RankingServiceTest, AttemptLimitStopsGuessingAndLiftsAfterAMinute) {
 // Passes every call on to the real store and counts them.
 class CountingStore final : public RankingStore {
  public:
-  explicit CountingStore(RankingStore& inner) : inner(inner) {}
+  explicit CountingStore(RankingStore& wrapped) : inner(wrapped) {}
   std::optional<std::string> findPasswordHash(const std::string& email) override {
     ++calls;
     return inner.findPasswordHash(email);
   }
-  SaveResult saveScore(const ScoreRecord& record, const std::string& passwordHash) override {
+  using RankingStore::saveScore;
+  SaveResult saveScore(const ScoreRecord& record, const std::string& passwordHash, AccountRow& saved) override {
     ++calls;
-    return inner.saveScore(record, passwordHash);
+    return inner.saveScore(record, passwordHash, saved);
+  }
+  bool replacePasswordHash(const std::string& email, const std::string& oldHash,
+                           const std::string& newHash) override {
+    return inner.replacePasswordHash(email, oldHash, newHash);
   }
   Board board(std::size_t topCount, const std::string& viewerEmail) override {
     ++calls;
     return inner.board(topCount, viewerEmail);
+  }
+  void forEachAccount(const std::function<void(const AccountRow&)>& visit) override {
+    ++calls;
+    inner.forEachAccount(visit);
+  }
+  std::uint64_t importAccounts(const std::vector<AccountRow>& rows) override {
+    ++calls;
+    return inner.importAccounts(rows);
   }
   std::atomic<int> calls{0};
 
@@ -217,7 +230,7 @@ TEST_P(RankingServiceTest, RefusedRequestsNeverReachTheStore) {
 // first sends for one address can meet.
 class ClaimingStore final : public RankingStore {
  public:
-  ClaimingStore(RankingStore& inner, std::string claimerHash) : inner(inner), claimerHash(std::move(claimerHash)) {}
+  ClaimingStore(RankingStore& wrapped, std::string givenClaimerHash) : inner(wrapped), claimerHash(std::move(givenClaimerHash)) {}
   std::optional<std::string> findPasswordHash(const std::string& email) override {
     auto found = inner.findPasswordHash(email);
     if (!found && !claimed) {
@@ -226,12 +239,19 @@ class ClaimingStore final : public RankingStore {
     }
     return found;
   }
-  SaveResult saveScore(const ScoreRecord& record, const std::string& passwordHash) override {
-    return inner.saveScore(record, passwordHash);
+  using RankingStore::saveScore;
+  SaveResult saveScore(const ScoreRecord& record, const std::string& passwordHash, AccountRow& saved) override {
+    return inner.saveScore(record, passwordHash, saved);
+  }
+  bool replacePasswordHash(const std::string& email, const std::string& oldHash,
+                           const std::string& newHash) override {
+    return inner.replacePasswordHash(email, oldHash, newHash);
   }
   Board board(std::size_t topCount, const std::string& viewerEmail) override {
     return inner.board(topCount, viewerEmail);
   }
+  void forEachAccount(const std::function<void(const AccountRow&)>& visit) override { inner.forEachAccount(visit); }
+  std::uint64_t importAccounts(const std::vector<AccountRow>& rows) override { return inner.importAccounts(rows); }
 
  private:
   RankingStore& inner;
@@ -260,10 +280,63 @@ TEST_P(RankingServiceTest, NicksAndAddressesAreDataNotSql) {
   EXPECT_EQ(board("o'brien@example.com"), (std::vector<ShownRow>{{nick, "77", "0", "1"}}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, RankingServiceTest, ::testing::Values(test::Backend::SQLITE, test::Backend::POSTGRES),
-                         test::backendName);
-INSTANTIATE_TEST_SUITE_P(Backends, OwnRowTest, ::testing::Values(test::Backend::SQLITE, test::Backend::POSTGRES),
-                         test::backendName);
+TEST_P(RankingServiceTest, AHashFromOlderParametersStillVerifiesAndIsReplacedOnTheNextAcceptedSend) {
+  PasswordHasher older(PasswordHasher::Cost::INTERACTIVE, 1);
+  const std::string oldHash = older.hash("secret");
+  ASSERT_EQ(rig->store().saveScore({"old@example.com", "Veteran", 50, 0, 0, 0, 0, "android"}, oldHash),
+            RankingStore::SaveResult::SAVED);
+  ASSERT_TRUE(rig->hasher.needsRehash(oldHash));
+
+  EXPECT_EQ(rig->service.answer(test::sendFields("old@example.com", "wrong", "Veteran", 60)).outcome,
+            RankingReply::Outcome::PASSWORD_REFUSED);
+  EXPECT_EQ(rig->store().findPasswordHash("old@example.com"), oldHash) << "a wrong password replaces nothing";
+
+  EXPECT_EQ(rig->service.answer(test::sendFields("old@example.com", "secret", "Veteran", 60)).outcome,
+            RankingReply::Outcome::ACCEPTED);
+  const auto renewed = rig->store().findPasswordHash("old@example.com");
+  ASSERT_TRUE(renewed);
+  EXPECT_NE(*renewed, oldHash);
+  EXPECT_FALSE(rig->hasher.needsRehash(*renewed));
+  EXPECT_EQ(PasswordHasher::memoryOf(*renewed), PasswordHasher::STANDARD_MEMORY);
+  EXPECT_EQ(rig->service.answer(test::sendFields("old@example.com", "secret", "Veteran", 70)).outcome,
+            RankingReply::Outcome::ACCEPTED)
+      << "the new hash takes the same password";
+  EXPECT_EQ(test::rowsOf(rig->service.answer(test::fetchFields("")).fields)[0].score, "70");
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, RankingServiceTest, test::allBackends(), test::backendName);
+INSTANTIATE_TEST_SUITE_P(Backends, OwnRowTest, test::allBackends(), test::backendName);
+
+TEST(PasswordHasherTest, MemoryIsReadFromTheStoredParameters) {
+  struct Case {
+    const char* stored;
+    std::optional<std::size_t> memory;
+  };
+  const Case cases[] = {
+      {"$argon2id$v=19$m=19456,t=2,p=1$c2FsdHNhbHQ$aGFzaA", std::size_t{19456} * 1024},
+      {"$argon2id$v=19$m=262144,t=3,p=1$c2FsdA$aGFzaA", std::size_t{262144} * 1024},
+      {"$argon2id$v=19$t=2,p=1$c2FsdA$aGFzaA", std::nullopt},
+      {"$argon2id$v=19$m=,t=2$x$y", std::nullopt},
+      {"$argon2id$v=19$m=99999999999999999999$x$y", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& testCase : cases) EXPECT_EQ(PasswordHasher::memoryOf(testCase.stored), testCase.memory) << testCase.stored;
+}
+
+TEST(PasswordHasherTest, NewHashesUseTheStandardCostAndTurnedAwayWorkIsBusy) {
+  PasswordHasher hasher(PasswordHasher::Cost::STANDARD, 2, PasswordHasher::STANDARD_MEMORY);
+  const std::string hashed = hasher.hash("secret");
+  EXPECT_EQ(hashed.rfind("$argon2id$v=19$m=19456,t=2,p=1$", 0), 0u) << hashed;
+  EXPECT_TRUE(hasher.verify(hashed, "secret"));
+  EXPECT_FALSE(hasher.verify(hashed, "Secret"));
+  // A budget smaller than one costly stored hash still lets it run, alone.
+  PasswordHasher costly(PasswordHasher::Cost::INTERACTIVE, 1);
+  EXPECT_TRUE(hasher.verify(costly.hash("secret"), "secret"));
+
+  hasher.refuseWaiting();
+  EXPECT_THROW(hasher.hash("secret"), HasherBusy);
+  EXPECT_THROW(hasher.verify(hashed, "secret"), HasherBusy);
+}
 
 }  // namespace
 }  // namespace ranking

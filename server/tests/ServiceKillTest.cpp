@@ -199,7 +199,7 @@ class ServiceKillTest : public ::testing::Test {
               std::lock_guard guard(lock);
               attempted[id].insert(score);
             }
-            const auto reply = client.Post("/ranking.php", platform::FormCodec::encode(sendFor(accounts[id], score)),
+            const auto reply = client.Post("/ranking.php", platform::FormCodec::encode(sendFor(accounts[static_cast<std::size_t>(id)], score)),
                                            "application/x-www-form-urlencoded");
             if (!reply) {  // the server is gone, with this send under way
               std::lock_guard guard(lock);
@@ -232,7 +232,7 @@ class ServiceKillTest : public ::testing::Test {
   void expectWholeAccounts() {
     const auto rows = storedAccounts(database);
     for (const auto& [id, score] : accepted) {
-      EXPECT_TRUE(rows.count(accounts[id].email)) << "accepted account lost: " << accounts[id].email;
+      EXPECT_TRUE(rows.count(accounts[static_cast<std::size_t>(id)].email)) << "accepted account lost: " << accounts[static_cast<std::size_t>(id)].email;
     }
     for (const auto& [email, row] : rows) {
       int id = -1;
@@ -242,11 +242,11 @@ class ServiceKillTest : public ::testing::Test {
       ASSERT_GE(id, 0) << "an account nobody sent for: " << email;
       EXPECT_GE(row.score, accepted.count(id) ? accepted[id] : 0u) << email << " lost an accepted score";
       EXPECT_TRUE(attempted[id].count(row.score)) << email << " holds a score never sent: " << row.score;
-      EXPECT_EQ(row.nick, accounts[id].nick) << email;
+      EXPECT_EQ(row.nick, accounts[static_cast<std::size_t>(id)].nick) << email;
       EXPECT_EQ(row.hero, row.score % 4) << email << ": the hero of another send";
       EXPECT_EQ(row.heroLevel, row.score % 5) << email << ": the hero level of another send";
       EXPECT_EQ(row.petLevel, (row.score / 7) % 5) << email << ": the pet level of another send";
-      const std::string& password = accounts[id].password;
+      const std::string& password = accounts[static_cast<std::size_t>(id)].password;
       EXPECT_EQ(crypto_pwhash_str_verify(row.passwordHash.c_str(), password.data(), password.size()), 0)
           << email << ": its password hash is not its password's";
     }
@@ -278,7 +278,7 @@ TEST_F(ServiceKillTest, KilledMidSendsKeepsWholeAccountsAndEveryAcceptedScore) {
   ASSERT_GT(server.listeningPort(), 0);
   httplib::Client client("127.0.0.1", server.listeningPort());
   for (const auto& [id, score] : accepted) {
-    const Account& account = accounts[id];
+    const Account& account = accounts[static_cast<std::size_t>(id)];
     const auto right = client.Post("/ranking.php", platform::FormCodec::encode(sendFor(account, 1)),
                                    "application/x-www-form-urlencoded");
     ASSERT_TRUE(right);

@@ -57,14 +57,38 @@ class ManualClock {
   std::chrono::system_clock::time_point current{std::chrono::hours(24 * 365 * 50)};
 };
 
-enum class Backend { SQLITE, POSTGRES };
+// SQLITE: the file with its index in memory. POSTGRES: the database alone. POSTGRES_REDIS: the
+// database with the rank index in Redis.
+enum class Backend { SQLITE, POSTGRES, POSTGRES_REDIS };
 
 inline std::string backendName(const ::testing::TestParamInfo<Backend>& info) {
-  return info.param == Backend::SQLITE ? "Sqlite" : "Postgres";
+  switch (info.param) {
+    case Backend::SQLITE:
+      return "Sqlite";
+    case Backend::POSTGRES:
+      return "Postgres";
+    case Backend::POSTGRES_REDIS:
+      break;
+  }
+  return "PostgresRedis";
 }
 
 inline void PrintTo(Backend backend, std::ostream* out) {
-  *out << (backend == Backend::SQLITE ? "SQLite" : "PostgreSQL");
+  *out << (backend == Backend::SQLITE ? "SQLite" : backend == Backend::POSTGRES ? "PostgreSQL" : "PostgreSQL+Redis");
+}
+
+// Every backend, for suites that the rank index must not change.
+inline auto allBackends() { return ::testing::Values(Backend::SQLITE, Backend::POSTGRES, Backend::POSTGRES_REDIS); }
+
+// The Redis server that scripts/with-redis starts for the tests, and its password.
+inline std::optional<std::string> redisServerUrl() {
+  const char* url = std::getenv("QUIB_TEST_REDIS_URL");
+  if (!url || !*url) return std::nullopt;
+  return url;
+}
+inline std::string redisServerPassword() {
+  const char* password = std::getenv("QUIB_TEST_REDIS_PASSWORD");
+  return password ? password : "";
 }
 
 // The PostgreSQL server that scripts/with-postgres starts for the tests.
@@ -76,8 +100,11 @@ inline std::optional<std::string> postgresServerUri() {
 
 // Why a test on `backend` cannot run here, or nothing when it can.
 inline std::optional<std::string> unavailable(Backend backend) {
-  if (backend == Backend::POSTGRES && !postgresServerUri()) {
+  if (backend != Backend::SQLITE && !postgresServerUri()) {
     return "QUIB_TEST_POSTGRES_URL is not set: run the tests under scripts/with-postgres for the PostgreSQL backend";
+  }
+  if (backend == Backend::POSTGRES_REDIS && !redisServerUrl()) {
+    return "QUIB_TEST_REDIS_URL is not set: run the tests under scripts/with-redis for the Redis rank index";
   }
   return std::nullopt;
 }
@@ -103,6 +130,22 @@ class PostgresTestDatabase {
   PostgresTestDatabase& operator=(const PostgresTestDatabase&) = delete;
 
   const std::string& uri() const { return databaseUri; }
+  const std::string& databaseName() const { return name; }
+  // The URI without its password, and the password, for a command line and PGPASSWORD.
+  std::string uriWithoutPassword() const {
+    const std::size_t userStart = databaseUri.find("://") + 3;
+    const std::size_t at = databaseUri.find('@');
+    const std::size_t colon = databaseUri.find(':', userStart);
+    if (at == std::string::npos || colon == std::string::npos || colon > at) return databaseUri;
+    return databaseUri.substr(0, colon) + databaseUri.substr(at);
+  }
+  std::string password() const {
+    const std::size_t userStart = databaseUri.find("://") + 3;
+    const std::size_t at = databaseUri.find('@');
+    const std::size_t colon = databaseUri.find(':', userStart);
+    if (at == std::string::npos || colon == std::string::npos || colon > at) return {};
+    return databaseUri.substr(colon + 1, at - colon - 1);
+  }
 
   PostgresResult query(const std::string& sql) const { return PostgresConnection(databaseUri).runOnce(sql.c_str()); }
 
@@ -142,11 +185,25 @@ class TestDatabase {
     } else {
       postgres.emplace();
       where = postgres->uri();
+      if (backend == Backend::POSTGRES_REDIS) {
+        // Keys of their own on the shared test Redis, named after the database.
+        redisUrl = redisServerUrl().value() + "?prefix=" + postgres->databaseName();
+      }
     }
   }
 
   // What --db takes.
   const std::string& location() const { return where; }
+  // What --redis takes, or empty.
+  const std::string& redis() const { return redisUrl; }
+
+  // The index settings of this backend, for RankingBackend.
+  IndexSettings indexSettings() const {
+    IndexSettings settings;
+    settings.redisUrl = redisUrl;
+    if (!redisUrl.empty()) settings.redisPassword = redisServerPassword();
+    return settings;
+  }
 
   // All that the database keeps: the SQLite file with its journals, or every row in PostgreSQL.
   std::string storedBytes() const {
@@ -177,18 +234,20 @@ class TestDatabase {
   std::optional<TemporaryDirectory> directory;
   std::optional<PostgresTestDatabase> postgres;
   std::string where;
+  std::string redisUrl;
 };
 
 // The whole service over a fresh database, with cheap password hashes and a manual clock.
 struct ServiceRig {
-  explicit ServiceRig(Backend backend) : database(backend) {}
+  explicit ServiceRig(Backend kind, const AttemptLimits& givenLimits = {}) : database(kind), limits(givenLimits) {}
 
   RankingStore& store() { return backend.store(); }
 
   TestDatabase database;
+  AttemptLimits limits;
   ManualClock clock;
-  RankingBackend backend{database.location(), clock.reader()};
-  PasswordHasher hasher{PasswordHasher::Cost::INTERACTIVE};
+  RankingBackend backend{database.location(), clock.reader(), limits, database.indexSettings()};
+  PasswordHasher hasher{PasswordHasher::Cost::STANDARD};
   RankingService service{backend.store(), hasher, backend.limiter()};
 };
 

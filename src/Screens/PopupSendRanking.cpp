@@ -5,6 +5,7 @@
 #include "Manager/AssetsManager.h"
 #include "Module/MenuParts.h"
 #include "platform/display/Stage.h"
+#include "protocol/NickRule.h"
 #include "util/TextLength.h"
 
 namespace {
@@ -135,6 +136,9 @@ std::optional<std::string> PopupSendRanking::validate(std::string_view email, st
   if (nickLength < MIN_LENGTH) return MSG_NICK;
   if (nickLength > MAX_NICK) return MSG_NICK_LONG;
   if (nick.find(',') != std::string_view::npos || TextLength::hasControl(nick)) return MSG_NICK_COMMA;
+  // The service counts what a reader sees and refuses invisible characters; a nick it would
+  // refuse gets the nick message here instead of a send that fails.
+  if (!protocol::NickRule::accepts(nick)) return MSG_NICK;
   return std::nullopt;
 }
 

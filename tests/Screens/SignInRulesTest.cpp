@@ -54,6 +54,13 @@ TEST(SignInRules, TheFirstFailingCheckDecidesTheMessage) {
       {"runner@example.org", "abc", smile + smile, P::MSG_NICK},
       {"runner@example.org", "abc", smile + smile + smile, std::nullopt},
       {"runner@example.org", "abc", "a,bc", P::MSG_NICK_COMMA},
+      // What the service refuses as not visible gets the nick message at once.
+      {"runner@example.org", "abc", "a\u200Bb\u200Bc", P::MSG_NICK},
+      {"runner@example.org", "abc", "\u202Eabc", P::MSG_NICK},
+      {"runner@example.org", "abc", "\u3164\u3164\u3164", P::MSG_NICK},
+      {"runner@example.org", "abc", "a  b", P::MSG_NICK},
+      {"runner@example.org", "abc", "e\u0301\u0301\u0301", P::MSG_NICK},
+      {"runner@example.org", "abc", "Zo\u00EB", std::nullopt},
       {"runner@example.org", std::string(128, 'p'), std::string(20, 'n'), std::nullopt},
       {"runner@example.org", std::string(129, 'p'), "abc", P::MSG_PASSWORD_LONG},
       {"runner@example.org", "abc", std::string(21, 'n'), P::MSG_NICK_LONG},

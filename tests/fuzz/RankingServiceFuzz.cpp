@@ -62,7 +62,7 @@ std::size_t listLength(const std::string& list) {
 bool knownSuccess(const std::string& value) {
   using R = ranking::RankingReply;
   for (std::string_view known : {R::SUCCESS_TRUE, R::SUCCESS_PASSWORD_FAILED, R::SUCCESS_TOO_MANY_ATTEMPTS,
-                                 R::SUCCESS_INVALID, R::SUCCESS_ERROR}) {
+                                 R::SUCCESS_INVALID, R::SUCCESS_BUSY, R::SUCCESS_ERROR}) {
     if (value == known) return true;
   }
   return false;

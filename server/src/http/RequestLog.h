@@ -27,7 +27,7 @@ class RequestLog {
   static constexpr std::size_t MAX_PATH_SHOWN = 120;
   static constexpr std::size_t MAX_NOTE_SHOWN = 200;
 
-  explicit RequestLog(std::ostream& out) : out(out) {}
+  explicit RequestLog(std::ostream& givenOut) : out(givenOut) {}
 
   void write(const Entry& entry);
   static std::string line(const Entry& entry, std::chrono::system_clock::time_point when);

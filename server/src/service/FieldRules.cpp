@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "protocol/NickRule.h"
+
 namespace ranking {
 
 namespace {
@@ -17,10 +19,6 @@ bool isAsciiAlpha(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= '
 bool isMailboxCharacter(char c) {
   static constexpr std::string_view SPECIALS = "!#$%&'*+/=?^_`{|}~-";
   return isAsciiAlnum(c) || SPECIALS.find(c) != std::string_view::npos;
-}
-
-bool isControl(char32_t codePoint) {
-  return codePoint < 0x20 || (codePoint >= 0x7F && codePoint <= 0x9F);
 }
 
 }  // namespace
@@ -71,15 +69,7 @@ bool FieldRules::isPassword(std::string_view text) {
   return length && *length >= MIN_PASSWORD_LENGTH && *length <= MAX_PASSWORD_LENGTH;
 }
 
-bool FieldRules::isNick(std::string_view text) {
-  std::size_t length = 0;
-  for (std::size_t index = 0; index < text.size();) {
-    const auto codePoint = nextCodePoint(text, index);
-    if (!codePoint || isControl(*codePoint) || *codePoint == U',') return false;
-    ++length;
-  }
-  return length >= MIN_NICK_LENGTH && length <= MAX_NICK_LENGTH;
-}
+bool FieldRules::isNick(std::string_view text) { return protocol::NickRule::accepts(text); }
 
 bool FieldRules::isPlatform(std::string_view text) {
   return !text.empty() && text.size() <= MAX_PLATFORM_LENGTH && std::all_of(text.begin(), text.end(), isAsciiAlnum);

@@ -33,7 +33,7 @@ class FieldRules {
 
   // Length limits count characters (code points), so the text must be valid UTF-8.
   static bool isPassword(std::string_view text);
-  // Printable: no control characters; no comma either, since the reply joins nicks with commas.
+  // The nick rule the game shares (protocol::NickRule).
   static bool isNick(std::string_view text);
   static bool isPlatform(std::string_view text);
 

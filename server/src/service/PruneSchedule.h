@@ -8,7 +8,7 @@ namespace ranking {
 // however many threads ask.
 class PruneSchedule {
  public:
-  explicit PruneSchedule(std::chrono::milliseconds interval) : interval(interval) {}
+  explicit PruneSchedule(std::chrono::milliseconds givenInterval) : interval(givenInterval) {}
 
   bool due(std::chrono::system_clock::time_point now) {
     const auto nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();

@@ -10,7 +10,7 @@ namespace ranking {
 // What the service answers: the reply's form fields, and what became of the request (for the
 // HTTP status and the log line).
 struct RankingReply {
-  enum class Outcome { ACCEPTED, PASSWORD_REFUSED, TOO_MANY_ATTEMPTS, INVALID, FAILED };
+  enum class Outcome { ACCEPTED, PASSWORD_REFUSED, TOO_MANY_ATTEMPTS, INVALID, BUSY, FAILED };
 
   // Values of the reply's `success` field. The game takes "true" as done and "passFailed" as a
   // wrong password; every other value is a failure to it.
@@ -19,6 +19,8 @@ struct RankingReply {
   static constexpr std::string_view SUCCESS_TOO_MANY_ATTEMPTS = "tooManyAttempts";
   static constexpr std::string_view SUCCESS_INVALID = "invalid";
   static constexpr std::string_view SUCCESS_ERROR = "error";
+  // Too much work waiting (or the service stopping): nothing was done, try again shortly.
+  static constexpr std::string_view SUCCESS_BUSY = "busy";
 
   Outcome outcome = Outcome::INVALID;
   platform::FormFields fields;
@@ -38,6 +40,8 @@ struct RankingReply {
         return SUCCESS_TOO_MANY_ATTEMPTS;
       case Outcome::INVALID:
         return SUCCESS_INVALID;
+      case Outcome::BUSY:
+        return SUCCESS_BUSY;
       case Outcome::FAILED:
         break;
     }

@@ -8,7 +8,7 @@ namespace ranking {
 // proxy or a library could each pick a different one.
 class RankingRequestParser::FieldReader {
  public:
-  explicit FieldReader(const platform::FormFields& fields) : fields(fields) {}
+  explicit FieldReader(const platform::FormFields& givenFields) : fields(givenFields) {}
 
   std::optional<std::string_view> single(std::string_view name) const {
     std::optional<std::string_view> found;

@@ -9,12 +9,13 @@ namespace {
 // Keeps the reservation of a password check until its outcome is known, also on an exception.
 class ReservedCheck {
  public:
-  ReservedCheck(AttemptLimiter& limiter, const std::string& account) : limiter(limiter), account(account) {}
+  ReservedCheck(AttemptLimiter& givenLimiter, const std::string& givenAccount, const std::string& givenSource)
+      : limiter(givenLimiter), account(givenAccount), source(givenSource) {}
   ~ReservedCheck() {
     // A reservation that cannot be settled (the database went away) keeps counting until it
     // expires: the safe side, and no reason to fail a request whose answer is already known.
     try {
-      limiter.settle(account, wrong);
+      limiter.settle(account, source, wrong);
     } catch (const std::exception&) {
     }
   }
@@ -25,6 +26,7 @@ class ReservedCheck {
  private:
   AttemptLimiter& limiter;
   const std::string& account;
+  const std::string& source;
   bool wrong = false;
 };
 
@@ -39,21 +41,25 @@ std::string joined(const std::vector<BoardRow>& rows, auto&& field) {
 
 }  // namespace
 
-RankingService::RankingService(RankingStore& store, PasswordHasher& hasher, AttemptLimiter& limiter)
-    : store(store), hasher(hasher), limiter(limiter) {}
+RankingService::RankingService(RankingStore& givenStore, PasswordHasher& givenHasher, AttemptLimiter& givenLimiter)
+    : store(givenStore), hasher(givenHasher), limiter(givenLimiter) {}
 
-RankingReply RankingService::answer(const platform::FormFields& fields) {
+RankingReply RankingService::answer(const platform::FormFields& fields, const std::string& source) {
   const auto parsed = RankingRequestParser::parse(fields);
   if (!parsed.request) return RankingReply::only(RankingReply::Outcome::INVALID, std::string(parsed.refusedField));
   try {
-    if (const auto* sending = std::get_if<SendRanking>(&*parsed.request)) return send(*sending);
+    if (const auto* sending = std::get_if<SendRanking>(&*parsed.request)) return send(*sending, source);
     return fetch(std::get<RequestRanking>(*parsed.request));
+  } catch (const HasherBusy& busy) {
+    return RankingReply::only(RankingReply::Outcome::BUSY, busy.what());
+  } catch (const BusyError& error) {
+    return RankingReply::only(RankingReply::Outcome::BUSY, error.what());
   } catch (const std::exception& error) {
     return RankingReply::only(RankingReply::Outcome::FAILED, error.what());
   }
 }
 
-RankingReply RankingService::send(const SendRanking& request) {
+RankingReply RankingService::send(const SendRanking& request, const std::string& source) {
   const ScoreRecord record{request.email,     request.nick, request.score,   request.hero,
                            request.heroLevel, request.pet,  request.petLevel, request.platform};
   // Two passes at most: a first send for a new address can lose the race to create the account
@@ -61,18 +67,32 @@ RankingReply RankingService::send(const SendRanking& request) {
   static constexpr int PASSES = 2;
   for (int pass = 0; pass < PASSES; ++pass) {
     std::string hash;
+    bool created = false;
     if (auto stored = store.findPasswordHash(request.email)) {
-      if (!limiter.reserve(request.email)) return RankingReply::only(RankingReply::Outcome::TOO_MANY_ATTEMPTS);
-      ReservedCheck check(limiter, request.email);
+      if (!limiter.reserve(request.email, source)) {
+        return RankingReply::only(RankingReply::Outcome::TOO_MANY_ATTEMPTS);
+      }
+      ReservedCheck check(limiter, request.email, source);
       if (!hasher.verify(*stored, request.password)) {
         check.markWrong();
         return RankingReply::only(RankingReply::Outcome::PASSWORD_REFUSED);
       }
+      if (hasher.needsRehash(*stored)) {
+        // A hash from older parameters: replaced now that the password is known. The score below
+        // is saved under whichever hash the account holds afterwards.
+        std::string renewed = hasher.hash(request.password);
+        if (store.replacePasswordHash(request.email, *stored, renewed)) *stored = std::move(renewed);
+      }
       hash = std::move(*stored);
     } else {
+      if (!limiter.admitNewAccount(source)) {
+        return RankingReply::only(RankingReply::Outcome::TOO_MANY_ATTEMPTS, "new accounts from this source");
+      }
       hash = hasher.hash(request.password);
+      created = true;
     }
     if (store.saveScore(record, hash) == RankingStore::SaveResult::SAVED) {
+      if (created) limiter.knownFrom(request.email, source);
       return RankingReply::only(RankingReply::Outcome::ACCEPTED);
     }
   }

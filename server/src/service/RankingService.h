@@ -15,11 +15,12 @@ class RankingService {
 
   RankingService(RankingStore& store, PasswordHasher& hasher, AttemptLimiter& limiter);
 
-  // Safe to call from many threads at once.
-  RankingReply answer(const platform::FormFields& fields);
+  // Safe to call from many threads at once. `source` is who the attempt limits count the request
+  // against (the client's address, see SourceAddress).
+  RankingReply answer(const platform::FormFields& fields, const std::string& source = {});
 
  private:
-  RankingReply send(const SendRanking& request);
+  RankingReply send(const SendRanking& request, const std::string& source);
   RankingReply fetch(const RequestRanking& request);
 
   RankingStore& store;

@@ -4,12 +4,17 @@
 #include <string_view>
 #include <vector>
 
+#include "AttemptLimiter.h"
+#include "HttpLimits.h"
 #include "PasswordHasher.h"
 
 namespace ranking {
 
 // The command line of ranking-server.
 struct ServerOptions {
+  // `ranking-server` serves; `ranking-server export|import` copies the board out or in.
+  enum class Command { SERVE, EXPORT, IMPORT };
+
   static constexpr std::string_view DEFAULT_HOST = "127.0.0.1";
   static constexpr int DEFAULT_PORT = 8765;
   static constexpr std::string_view DEFAULT_DATABASE = "ranking.sqlite3";
@@ -21,9 +26,18 @@ struct ServerOptions {
   std::string tlsKey;
   std::string webRoot;       // a folder served for GET/HEAD beside the service; empty: none
   std::string allowOrigin;   // one origin allowed to call the service from its pages; empty: none
-  PasswordHasher::Cost hashCost = PasswordHasher::Cost::MODERATE;
-  unsigned parallelHashes = PasswordHasher::DEFAULT_PARALLEL_HASHES;
+  PasswordHasher::Cost hashCost = PasswordHasher::Cost::STANDARD;
+  unsigned parallelHashes = PasswordHasher::defaultParallelHashes();
+  std::size_t hashMemoryBudget = PasswordHasher::DEFAULT_MEMORY_BUDGET;
+  HttpLimits http;
+  AttemptLimits attempts;
   bool helpWanted = false;
+  Command command = Command::SERVE;
+  std::string exportFile;  // export --out FILE; empty: standard output
+  std::string redisUrl;    // scale mode: the shared rank index
+  std::string redisPasswordFile;
+  unsigned fallbackFetches = 4;  // fetches at once from PostgreSQL while Redis is unusable
+  static constexpr unsigned MAX_FALLBACK_FETCHES = 1024;
 
   struct Parsed;
   static Parsed parse(const std::vector<std::string_view>& arguments);

@@ -3,6 +3,7 @@
 #include <libpq-fe.h>
 
 #include <charconv>
+#include <optional>
 #include <vector>
 
 #include "RankingStore.h"
@@ -38,7 +39,7 @@ std::vector<const char*> valuePointers(std::initializer_list<std::string> parame
 
 void PostgresResult::Clearer::operator()(pg_result* result) const { PQclear(result); }
 
-PostgresResult::PostgresResult(pg_result* result) : result(result) {}
+PostgresResult::PostgresResult(pg_result* givenResult) : result(givenResult) {}
 
 std::size_t PostgresResult::rows() const { return static_cast<std::size_t>(PQntuples(result.get())); }
 
@@ -111,12 +112,45 @@ PostgresResult PostgresConnection::runOnce(const char* sql, std::initializer_lis
                  "statement");
 }
 
+void PostgresConnection::beginCopy(const char* sql) {
+  PGresult* started = PQexec(handle.get(), sql);
+  const bool copying = started && PQresultStatus(started) == PGRES_COPY_IN;
+  if (copying) {
+    PQclear(started);
+    return;
+  }
+  checked(started, "COPY");
+  throw StoreError("PostgreSQL: COPY did not start");
+}
+
+void PostgresConnection::putCopyData(std::string_view data) {
+  if (PQputCopyData(handle.get(), data.data(), static_cast<int>(data.size())) != 1) {
+    throw StoreError("PostgreSQL: COPY: " + oneLine(PQerrorMessage(handle.get())));
+  }
+}
+
+void PostgresConnection::endCopy() {
+  if (PQputCopyEnd(handle.get(), nullptr) != 1) {
+    throw StoreError("PostgreSQL: COPY: " + oneLine(PQerrorMessage(handle.get())));
+  }
+  // The verdict, then the end of results; the statement's outcome decides.
+  std::optional<StoreError> failure;
+  while (PGresult* result = PQgetResult(handle.get())) {
+    try {
+      checked(result, "COPY");
+    } catch (const StoreError& error) {
+      if (!failure) failure = error;
+    }
+  }
+  if (failure) throw *failure;
+}
+
 bool PostgresConnection::reusable() const {
   return PQstatus(handle.get()) == CONNECTION_OK && PQtransactionStatus(handle.get()) == PQTRANS_IDLE;
 }
 
-PostgresConnection::Transaction::Transaction(PostgresConnection& connection, const char* begin)
-    : connection(connection) {
+PostgresConnection::Transaction::Transaction(PostgresConnection& givenConnection, const char* begin)
+    : connection(givenConnection) {
   connection.execute(begin);
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 
 struct pg_conn;
 struct pg_result;
@@ -55,6 +56,12 @@ class PostgresConnection {
   PostgresResult run(const PostgresStatement& statement, std::initializer_list<std::string> parameters = {});
   // For statements run once, such as schema changes.
   PostgresResult runOnce(const char* sql, std::initializer_list<std::string> parameters = {});
+
+  // Bulk loading: a COPY ... FROM STDIN statement, then its data in pieces of any size, then the
+  // end, which reports the server's verdict on the whole.
+  void beginCopy(const char* sql);
+  void putCopyData(std::string_view data);
+  void endCopy();
 
   // Connected and outside any transaction: fit for the next caller.
   bool reusable() const;

@@ -18,7 +18,8 @@ std::string uriEncoded(std::string_view text) {
   static constexpr std::string_view KEPT = "-._~!$&'()*+,;=";
   static constexpr char HEX[] = "0123456789ABCDEF";
   std::string encoded;
-  for (const unsigned char c : text) {
+  for (const char character : text) {
+    const auto c = static_cast<unsigned char>(character);
     if (std::isalnum(c) || KEPT.find(static_cast<char>(c)) != std::string_view::npos) {
       encoded += static_cast<char>(c);
     } else {
@@ -47,7 +48,7 @@ std::optional<std::map<std::string, std::string>> parsedConnectionString(const s
 
 }  // namespace
 
-PostgresConnectionPool::PostgresConnectionPool(std::string uri) : uri(std::move(uri)) {
+PostgresConnectionPool::PostgresConnectionPool(std::string givenUri) : uri(std::move(givenUri)) {
   if (!isUri(this->uri) || !parsedConnectionString(this->uri)) {
     throw StoreError("not a valid PostgreSQL connection URI (postgresql://USER@HOST:PORT/DATABASE?PARAMETERS)");
   }
@@ -59,6 +60,11 @@ bool PostgresConnectionPool::isUri(std::string_view location) {
     if (location.starts_with(scheme)) return true;
   }
   return false;
+}
+
+bool PostgresConnectionPool::carriesPassword(const std::string& uri) {
+  const auto values = parsedConnectionString(uri);
+  return values && values->contains("password");
 }
 
 std::string PostgresConnectionPool::shownFormOf(const std::string& uri) {
@@ -88,7 +94,7 @@ std::string PostgresConnectionPool::withDatabase(const std::string& uri, const s
          (query == std::string::npos ? "" : uri.substr(query));
 }
 
-PostgresConnectionPool::Lease::Lease(PostgresConnectionPool& pool) : pool(pool) {
+PostgresConnectionPool::Lease::Lease(PostgresConnectionPool& givenPool) : pool(givenPool) {
   {
     std::lock_guard lock(pool.poolMutex);
     if (!pool.idle.empty()) {

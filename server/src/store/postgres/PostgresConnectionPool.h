@@ -20,6 +20,9 @@ class PostgresConnectionPool {
   explicit PostgresConnectionPool(std::string uri);
 
   static bool isUri(std::string_view location);
+  // The URI names a password (user:password@ or ?password=): such a URI must not be given on a
+  // command line.
+  static bool carriesPassword(const std::string& uri);
   // The URI's user, server and database, never its password: for logs and messages.
   static std::string shownFormOf(const std::string& uri);
   const std::string& shownName() const { return shown; }

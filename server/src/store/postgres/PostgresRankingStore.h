@@ -11,8 +11,9 @@ namespace ranking {
 // instance is updating waits for that update's commit and builds on its result.
 class PostgresRankingStore final : public RankingStore {
  public:
-  // 1: accounts, the attempt limit's table.
-  static constexpr int SCHEMA_VERSION = 1;
+  // 1: accounts, the attempt limit's table. 2: attempt limits per source. 3: row versions and the
+  // board's epoch.
+  static constexpr int SCHEMA_VERSION = 3;
   // pg_advisory_xact_lock(key, 0) serialises schema changes of instances starting at once.
   static constexpr int SCHEMA_LOCK_KEY = 0x51'75'69'01;
 
@@ -22,8 +23,15 @@ class PostgresRankingStore final : public RankingStore {
   explicit PostgresRankingStore(PostgresConnectionPool& connections);
 
   std::optional<std::string> findPasswordHash(const std::string& email) override;
-  SaveResult saveScore(const ScoreRecord& record, const std::string& passwordHash) override;
+  using RankingStore::saveScore;
+  SaveResult saveScore(const ScoreRecord& record, const std::string& passwordHash, AccountRow& saved) override;
+  bool replacePasswordHash(const std::string& email, const std::string& oldHash, const std::string& newHash) override;
   Board board(std::size_t topCount, const std::string& viewerEmail) override;
+  void forEachAccount(const std::function<void(const AccountRow&)>& visit) override;
+  std::uint64_t importAccounts(const std::vector<AccountRow>& rows) override;
+
+  // Names this board; changes when an import rewrites it, so copies made before are known stale.
+  std::string epoch();
 
  private:
   using Lease = PostgresConnectionPool::Lease;

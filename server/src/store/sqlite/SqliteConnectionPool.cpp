@@ -4,7 +4,7 @@ namespace ranking {
 
 SqliteConnectionPool::SqliteConnectionPool(std::string path) : filePath(std::move(path)) {}
 
-SqliteConnectionPool::Lease::Lease(SqliteConnectionPool& pool) : pool(pool) {
+SqliteConnectionPool::Lease::Lease(SqliteConnectionPool& givenPool) : pool(givenPool) {
   {
     std::lock_guard lock(pool.poolMutex);
     if (!pool.idle.empty()) {

@@ -1,5 +1,8 @@
 #include "SqliteDatabase.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <sqlite3.h>
 
 #include "RankingStore.h"
@@ -16,7 +19,7 @@ namespace {
 
 void SqliteStatement::Finalizer::operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
 
-SqliteStatement::SqliteStatement(sqlite3* database, std::string_view sql) : database(database) {
+SqliteStatement::SqliteStatement(sqlite3* givenDatabase, std::string_view sql) : database(givenDatabase) {
   sqlite3_stmt* prepared = nullptr;
   if (sqlite3_prepare_v3(database, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &prepared,
                          nullptr) != SQLITE_OK) {
@@ -60,7 +63,12 @@ void SqliteStatement::reset() {
 
 void SqliteDatabase::Closer::operator()(sqlite3* database) const { sqlite3_close_v2(database); }
 
-SqliteDatabase::SqliteDatabase(const std::string& path, std::mutex* writers) : writers(writers) {
+SqliteDatabase::SqliteDatabase(const std::string& path, std::mutex* givenWriters) : writers(givenWriters) {
+  // The file holds e-mail addresses and password hashes: a new one is made for its owner alone,
+  // whatever the umask. SQLite gives its journal and WAL files the mode of the database file.
+  static constexpr mode_t OWNER_ONLY = 0600;
+  const int created = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, OWNER_ONLY);
+  if (created >= 0) ::close(created);
   sqlite3* opened = nullptr;
   const int result = sqlite3_open_v2(path.c_str(), &opened,
                                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -85,10 +93,10 @@ SqliteStatement& SqliteDatabase::statement(const char* sql) {
 
 std::int64_t SqliteDatabase::changes() const { return sqlite3_changes64(handle.get()); }
 
-SqliteDatabase::Transaction::Transaction(SqliteDatabase& database, Kind kind)
-    : writing(kind == Kind::WRITE && database.writers ? std::unique_lock(*database.writers)
+SqliteDatabase::Transaction::Transaction(SqliteDatabase& givenDatabase, Kind kind)
+    : writing(kind == Kind::WRITE && givenDatabase.writers ? std::unique_lock(*givenDatabase.writers)
                                                       : std::unique_lock<std::mutex>()),
-      database(database) {
+      database(givenDatabase) {
   // A writer takes the write lock up front: a read lock upgraded later could meet another
   // writer and fail at once instead of waiting out the busy time-out.
   database.execute(kind == Kind::WRITE ? "BEGIN IMMEDIATE" : "BEGIN");

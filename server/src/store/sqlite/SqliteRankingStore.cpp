@@ -15,6 +15,9 @@ namespace {
 // rises, so the score reached earlier has the smaller number.
 // 2: the attempt limit, kept here so that it outlives a restart and holds for every process
 // that serves this file.
+// 3: attempt limits per source as well as per account: wrong passwords carry their source, checks
+// and new accounts are counted per source, and sources where an account's password was accepted
+// are remembered.
 constexpr const char* MIGRATIONS[] = {
     R"sql(
 CREATE TABLE IF NOT EXISTS accounts (
@@ -44,10 +47,31 @@ CREATE TABLE login_attempts (
 CREATE INDEX login_attempts_by_account ON login_attempts (email, at_ms);
 CREATE INDEX login_attempts_by_age ON login_attempts (at_ms);
 )sql",
+    R"sql(
+ALTER TABLE login_attempts ADD COLUMN source TEXT NOT NULL DEFAULT '';
+CREATE INDEX login_attempts_by_source ON login_attempts (source, at_ms);
+CREATE TABLE source_events (
+  id     INTEGER PRIMARY KEY,
+  source TEXT    NOT NULL,
+  kind   INTEGER NOT NULL,
+  at_ms  INTEGER NOT NULL
+);
+CREATE INDEX source_events_by_source ON source_events (source, kind, at_ms);
+CREATE INDEX source_events_by_age ON source_events (at_ms);
+CREATE TABLE account_sources (
+  email  TEXT    NOT NULL,
+  source TEXT    NOT NULL,
+  at_ms  INTEGER NOT NULL,
+  PRIMARY KEY (email, source)
+);
+CREATE INDEX account_sources_by_age ON account_sources (at_ms);
+)sql",
 };
 static_assert(std::size(MIGRATIONS) == SqliteRankingStore::SCHEMA_VERSION);
 
 constexpr const char* FIND_HASH = "SELECT password_hash FROM accounts WHERE email = ?1";
+constexpr const char* REPLACE_HASH =
+    "UPDATE accounts SET password_hash = ?3 WHERE email = ?1 AND password_hash = ?2";
 
 constexpr const char* NEXT_SEQUENCE = "SELECT COALESCE(MAX(score_seq), 0) + 1 FROM accounts";
 
@@ -67,6 +91,25 @@ ON CONFLICT (email) DO UPDATE SET
   score_seq  = CASE WHEN excluded.score > accounts.score THEN excluded.score_seq  ELSE accounts.score_seq END,
   score_at   = CASE WHEN excluded.score > accounts.score THEN excluded.score_at   ELSE accounts.score_at END
 WHERE accounts.password_hash = excluded.password_hash
+RETURNING nick, score, hero, hero_level, pet, pet_level, platform, score_at, score_seq
+)sql";
+
+constexpr const char* ALL_IN_BOARD_ORDER = R"sql(
+SELECT email, nick, score, hero, hero_level, pet, pet_level, platform, score_at, password_hash, score_seq
+FROM accounts ORDER BY score DESC, score_seq ASC
+)sql";
+
+// A row of an import replaces the account only with a higher score, whole (hash included).
+constexpr const char* IMPORT_ROW = R"sql(
+INSERT INTO accounts (email, password_hash, nick, score, hero, hero_level, pet, pet_level, platform,
+                      score_seq, created_at, score_at)
+VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?11)
+ON CONFLICT (email) DO UPDATE SET
+  password_hash = excluded.password_hash, nick = excluded.nick, score = excluded.score,
+  hero = excluded.hero, hero_level = excluded.hero_level, pet = excluded.pet,
+  pet_level = excluded.pet_level, platform = excluded.platform, score_seq = excluded.score_seq,
+  score_at = excluded.score_at
+WHERE excluded.score > accounts.score
 )sql";
 
 constexpr const char* TOP_ROWS =
@@ -85,7 +128,7 @@ std::int64_t unixSeconds() {
 
 }  // namespace
 
-SqliteRankingStore::SqliteRankingStore(SqliteConnectionPool& connections) : connections(connections) { migrate(); }
+SqliteRankingStore::SqliteRankingStore(SqliteConnectionPool& givenConnections) : connections(givenConnections) { migrate(); }
 
 void SqliteRankingStore::migrate() {
   Lease lease(connections);
@@ -125,7 +168,17 @@ std::optional<std::string> SqliteRankingStore::findPasswordHash(const std::strin
   return find->text(0);
 }
 
-RankingStore::SaveResult SqliteRankingStore::saveScore(const ScoreRecord& record, const std::string& passwordHash) {
+bool SqliteRankingStore::replacePasswordHash(const std::string& email, const std::string& oldHash,
+                                             const std::string& newHash) {
+  Lease lease(connections);
+  SqliteDatabase::Use replace(*lease, REPLACE_HASH);
+  replace->bind(1, email).bind(2, oldHash).bind(3, newHash);
+  replace->step();
+  return (*lease).changes() > 0;
+}
+
+RankingStore::SaveResult SqliteRankingStore::saveScore(const ScoreRecord& record, const std::string& passwordHash,
+                                                       AccountRow& saved) {
   Lease lease(connections);
   SqliteDatabase& database = *lease;
   SqliteDatabase::Transaction transaction(database, SqliteDatabase::Transaction::Kind::WRITE);
@@ -148,9 +201,22 @@ RankingStore::SaveResult SqliteRankingStore::saveScore(const ScoreRecord& record
         .bind(9, record.platform)
         .bind(10, sequence)
         .bind(11, unixSeconds());
-    upsert->step();
+    if (!upsert->step()) return SaveResult::HASH_MISMATCH;
+    saved = AccountRow{record.email,
+                       upsert->text(0),
+                       static_cast<std::uint32_t>(upsert->integer(1)),
+                       static_cast<std::uint32_t>(upsert->integer(2)),
+                       static_cast<std::uint32_t>(upsert->integer(3)),
+                       static_cast<std::uint32_t>(upsert->integer(4)),
+                       static_cast<std::uint32_t>(upsert->integer(5)),
+                       upsert->text(6),
+                       upsert->integer(7),
+                       passwordHash,
+                       upsert->integer(8),
+                       0};
+    while (upsert->step()) {
+    }
   }
-  if (database.changes() == 0) return SaveResult::HASH_MISMATCH;
   transaction.commit();
   return SaveResult::SAVED;
 }
@@ -189,6 +255,62 @@ Board SqliteRankingStore::board(std::size_t topCount, const std::string& viewerE
   }
   snapshot.commit();
   return board;
+}
+
+void SqliteRankingStore::forEachAccount(const std::function<void(const AccountRow&)>& visit) {
+  Lease lease(connections);
+  SqliteDatabase& database = *lease;
+  SqliteDatabase::Transaction snapshot(database, SqliteDatabase::Transaction::Kind::READ);
+  {
+    SqliteDatabase::Use all(database, ALL_IN_BOARD_ORDER);
+    AccountRow row;
+    while (all->step()) {
+      row.email = all->text(0);
+      row.nick = all->text(1);
+      row.score = static_cast<std::uint32_t>(all->integer(2));
+      row.hero = static_cast<std::uint32_t>(all->integer(3));
+      row.heroLevel = static_cast<std::uint32_t>(all->integer(4));
+      row.pet = static_cast<std::uint32_t>(all->integer(5));
+      row.petLevel = static_cast<std::uint32_t>(all->integer(6));
+      row.platform = all->text(7);
+      row.reachedAt = all->integer(8);
+      row.passwordHash = all->text(9);
+      row.sequence = all->integer(10);
+      visit(row);
+    }
+  }
+  snapshot.commit();
+}
+
+std::uint64_t SqliteRankingStore::importAccounts(const std::vector<AccountRow>& rows) {
+  Lease lease(connections);
+  SqliteDatabase& database = *lease;
+  SqliteDatabase::Transaction transaction(database, SqliteDatabase::Transaction::Kind::WRITE);
+  std::int64_t sequence = 0;
+  {
+    SqliteDatabase::Use next(database, NEXT_SEQUENCE);
+    next->step();
+    sequence = next->integer(0);
+  }
+  std::uint64_t taken = 0;
+  for (const AccountRow& row : rows) {
+    SqliteDatabase::Use insert(database, IMPORT_ROW);
+    insert->bind(1, row.email)
+        .bind(2, row.passwordHash)
+        .bind(3, row.nick)
+        .bind(4, std::int64_t{row.score})
+        .bind(5, std::int64_t{row.hero})
+        .bind(6, std::int64_t{row.heroLevel})
+        .bind(7, std::int64_t{row.pet})
+        .bind(8, std::int64_t{row.petLevel})
+        .bind(9, row.platform)
+        .bind(10, sequence++)
+        .bind(11, row.reachedAt);
+    insert->step();
+    taken += static_cast<std::uint64_t>(database.changes());
+  }
+  transaction.commit();
+  return taken;
 }
 
 std::uint64_t SqliteRankingStore::positionOf(SqliteDatabase& database, std::int64_t score, std::int64_t sequence) {

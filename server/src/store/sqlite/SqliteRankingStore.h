@@ -10,7 +10,7 @@ namespace ranking {
 class SqliteRankingStore final : public RankingStore {
  public:
   // 1: accounts. 2: the attempt limit's table.
-  static constexpr int SCHEMA_VERSION = 2;
+  static constexpr int SCHEMA_VERSION = 3;
   static constexpr int WAL_SWITCH_ATTEMPTS = 100;
   static constexpr int WAL_SWITCH_PAUSE_MS = 20;
 
@@ -19,8 +19,12 @@ class SqliteRankingStore final : public RankingStore {
   explicit SqliteRankingStore(SqliteConnectionPool& connections);
 
   std::optional<std::string> findPasswordHash(const std::string& email) override;
-  SaveResult saveScore(const ScoreRecord& record, const std::string& passwordHash) override;
+  using RankingStore::saveScore;
+  SaveResult saveScore(const ScoreRecord& record, const std::string& passwordHash, AccountRow& saved) override;
+  bool replacePasswordHash(const std::string& email, const std::string& oldHash, const std::string& newHash) override;
   Board board(std::size_t topCount, const std::string& viewerEmail) override;
+  void forEachAccount(const std::function<void(const AccountRow&)>& visit) override;
+  std::uint64_t importAccounts(const std::vector<AccountRow>& rows) override;
 
  private:
   using Lease = SqliteConnectionPool::Lease;
