@@ -197,6 +197,40 @@ TEST_P(WebRootServerTest, ServesFilesAndTheLeaderboardSideBySide) {
   EXPECT_EQ(preflight->get_header_value("Access-Control-Allow-Origin"), "https://games.example");
 }
 
+// File requests pass through the same screening as the service: header limits, methods, HEAD.
+TEST_P(WebRootServerTest, FileRequestsKeepTheLayersLimits) {
+  auto http = client();
+  const auto head = http.Head("/game.wasm", {{"Accept-Encoding", "identity"}});
+  ASSERT_TRUE(head);
+  EXPECT_EQ(head->status, 200);
+  EXPECT_EQ(head->get_header_value("Content-Length"), std::to_string(std::string("wasm-bytes").size()));
+  EXPECT_TRUE(head->body.empty());
+
+  struct Case {
+    const char* what;
+    httplib::Headers headers;
+    int status;
+  };
+  httplib::Headers manyLines;
+  for (std::size_t i = 0; i <= HttpLimits::DEFAULT_MAX_HEADER_LINES; ++i) manyLines.emplace("X-Line-" + std::to_string(i), "x");
+  const Case cases[] = {
+      {"a plain file", {}, 200},
+      {"a header block over the limit", {{"X-Pad", std::string(HttpLimits::DEFAULT_MAX_HEADER_BYTES + 1, 'a')}}, 431},
+      {"too many header lines", manyLines, 431},
+  };
+  for (const auto& testCase : cases) {
+    auto fresh = client();
+    const auto reply = fresh.Get("/", testCase.headers);
+    ASSERT_TRUE(reply) << testCase.what;
+    EXPECT_EQ(reply->status, testCase.status) << testCase.what;
+  }
+
+  const auto put = http.Put("/index.html", "x", "text/plain");
+  ASSERT_TRUE(put);
+  EXPECT_EQ(put->status, 405);
+  EXPECT_EQ(put->get_header_value("Allow"), "GET, HEAD");
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, WebRootServerTest, ::testing::Values(test::Backend::SQLITE));
 
 }  // namespace

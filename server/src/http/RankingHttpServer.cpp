@@ -135,6 +135,8 @@ struct RankingHttpServer::Core {
   RankingService& service;
   RequestLog& log;
   const HttpLimits limits;
+  const WebRoot* webRoot = nullptr;
+  std::string allowedOrigin;
   std::optional<asio::ip::address> trustedProxy;
   ConnectionTable connections;
   std::mutex sessionsMutex;
@@ -177,6 +179,7 @@ struct Reply {
   std::optional<int> retryAfter;
   bool allowPost = false;
   bool close = false;
+  bool preflight = false;
 };
 
 Reply refusal(int status, std::string note = {}) {
@@ -264,6 +267,7 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
     started = std::chrono::steady_clock::now();
     lowest().expires_after(core->limits.requestDeadline);
     parser.emplace();
+    onServicePath = false;
     // The parser refuses a header block that reaches its limit, so allow one byte more.
     parser->header_limit(static_cast<std::uint32_t>(core->limits.maxHeaderBytes + 1));
     parser->body_limit(core->limits.maxBodyBytes);
@@ -283,6 +287,12 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
     if (lines > core->limits.maxHeaderLines) return refuse(refusal(431, "too many header lines"));
     // A refusal with a body left unread has to end the connection.
     const bool bodyFollows = !parser->is_done();
+    onServicePath = view(request.target()) == Server::PATH;
+    origin = std::string(view(request[http::field::origin]));
+    if (!onServicePath && core->webRoot) return serveFile(bodyFollows);
+    if (onServicePath && request.method() == http::verb::options && !core->allowedOrigin.empty()) {
+      return preflight(bodyFollows);
+    }
     if (view(request.target()) != Server::PATH) {
       auto reply = refusal(404);
       reply.close = bodyFollows;
@@ -304,6 +314,41 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
       return;
     }
     readBody();
+  }
+
+  // Files are answered here on the connection's own strand: no form, no lane, but the same
+  // deadlines, header limits and connection bounds as the service. A body is never read for them.
+  void serveFile(bool bodyFollows) {
+    const auto& request = parser->get();
+    keepAlive = request.keep_alive();
+    // The raw target: encoded dots and slashes must be judged before anything decodes them.
+    WebRoot::Reply file =
+        core->webRoot->serve(view(request.method_string()), view(request.target()), view(request[http::field::accept_encoding]));
+    const bool head = request.method() == http::verb::head;
+    if (file.status != 200) file.body = "not found\n";
+    unreadInput = bodyFollows;
+    if (state == State::CLOSED) return;
+    state = State::WRITING;
+    const bool closeAfter = bodyFollows || !keepAlive || core->stopping || ++served >= Server::KEEP_ALIVE_MAX_REQUESTS;
+    response.emplace(static_cast<http::status>(file.status), 11);
+    if (file.status != 200) response->set(http::field::content_type, "text/plain; charset=utf-8");
+    for (const auto& [name, value] : file.headers) response->set(name, value);
+    response->keep_alive(!closeAfter);
+    response->content_length(file.body.size());
+    // HEAD: the length of what GET would send, and nothing after the header.
+    if (!head) response->body() = std::move(file.body);
+    log(file.status, {}, {}, {});
+    send(closeAfter);
+  }
+
+  void preflight(bool bodyFollows) {
+    Reply reply;
+    reply.status = 204;
+    reply.preflight = true;
+    reply.close = bodyFollows;
+    unreadInput = bodyFollows;
+    reply.note = "preflight";
+    write(std::move(reply));
   }
 
   void readBody() {
@@ -426,14 +471,32 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
     state = State::WRITING;
     const bool closeAfter = reply.close || !keepAlive || core->stopping || ++served >= Server::KEEP_ALIVE_MAX_REQUESTS;
     response.emplace(static_cast<http::status>(reply.status), 11);
-    response->set(http::field::content_type, std::string(Server::FORM_MEDIA_TYPE));
+    if (reply.preflight) {
+      response->set(http::field::access_control_allow_methods, "POST");
+      response->set(http::field::access_control_allow_headers, "Content-Type");
+      response->set(http::field::access_control_max_age, std::to_string(Server::PREFLIGHT_MAX_AGE_SECONDS));
+    } else {
+      response->set(http::field::content_type, std::string(Server::FORM_MEDIA_TYPE));
+      response->body() = platform::FormCodec::encode(reply.fields);
+    }
     response->set(http::field::cache_control, "no-store");
     if (reply.retryAfter) response->set(http::field::retry_after, std::to_string(*reply.retryAfter));
     if (reply.allowPost) response->set(http::field::allow, "POST");
+    if (onServicePath) addCorsHeaders();
     response->keep_alive(!closeAfter);
-    response->body() = platform::FormCodec::encode(reply.fields);
     response->prepare_payload();
     log(reply.status, reply.type, successIn(reply.fields), reply.note);
+    send(closeAfter);
+  }
+
+  // Only the one allowed origin is named, so other sites' pages cannot read the replies.
+  void addCorsHeaders() {
+    if (core->allowedOrigin.empty()) return;
+    response->set(http::field::vary, "Origin");
+    if (origin == core->allowedOrigin) response->set(http::field::access_control_allow_origin, core->allowedOrigin);
+  }
+
+  void send(bool closeAfter) {
     lowest().expires_after(core->limits.requestDeadline);
     http::async_write(stream, *response,
                       [self = this->shared_from_this(), closeAfter](beast::error_code error, std::size_t) {
@@ -472,6 +535,8 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
   std::optional<http::response<http::string_body>> response;
   std::string method;
   std::string target;
+  std::string origin;
+  bool onServicePath = false;
   std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
   State state = State::IDLE;
   bool keepAlive = true;
@@ -612,6 +677,10 @@ void RankingHttpServer::stop(const std::function<void()>& acceptingStopped) {
   for (auto& thread : core->networkThreads) thread.join();
   core->networkThreads.clear();
 }
+
+void RankingHttpServer::serveFiles(const WebRoot* files) { core->webRoot = files; }
+
+void RankingHttpServer::allowOrigin(std::string origin) { core->allowedOrigin = std::move(origin); }
 
 std::size_t RankingHttpServer::openConnections() const { return core->connections.open(); }
 

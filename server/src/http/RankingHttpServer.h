@@ -25,6 +25,7 @@ class RankingHttpServer {
   static constexpr std::size_t KEEP_ALIVE_MAX_REQUESTS = 100;
   static constexpr int RETRY_AFTER_SECONDS = 60;
   static constexpr int BUSY_RETRY_AFTER_SECONDS = 1;
+  static constexpr int PREFLIGHT_MAX_AGE_SECONDS = 600;
 
   struct TlsFiles {
     std::string certificate;
