@@ -26,6 +26,8 @@ class WebRootFixture {
     writeFile(site / "index.html", "<html>start</html>");
     writeFile(site / "game.wasm", "wasm-bytes");
     writeFile(site / "game.wasm.gz", "gzip-bytes");
+    writeFile(site / "game.js", "js-text");
+    writeFile(site / "game.js.gz", "gzip-js");
     writeFile(site / "icons" / "icon-192.png", "png");
     writeFile(site / "a b.txt", "spaced");
     std::filesystem::create_symlink(top / "secret.txt", site / "link-out.txt");
@@ -99,6 +101,11 @@ TEST(WebRoot, TypesAndCompressionFollowTheFileAndTheClient) {
 
   EXPECT_EQ(root.serve("GET", "/game.wasm", "gzip;q=0").body, "wasm-bytes");
   EXPECT_EQ(header(root.serve("GET", "/", "gzip"), "Content-Type"), "text/html; charset=utf-8");
+  EXPECT_EQ(header(root.serve("GET", "/", "gzip"), "Content-Encoding"), "");
+  const auto script = root.serve("GET", "/game.js", "gzip");
+  EXPECT_EQ(script.body, "gzip-js");
+  EXPECT_EQ(header(script, "Content-Encoding"), "gzip");
+  EXPECT_EQ(root.serve("GET", "/game.js", "").body, "js-text");
   EXPECT_EQ(root.serve("POST", "/index.html", "").status, 405);
 }
 

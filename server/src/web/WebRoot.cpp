@@ -151,12 +151,10 @@ WebRoot::Reply WebRoot::serve(std::string_view method, std::string_view target, 
 
   std::optional<std::filesystem::path> chosen = file;
   bool gzipped = false;
-  // Text is compressed by the HTTP layer as it goes out; the large binary files (wasm, data) come
-  // compressed from the build, as a sibling with .gz appended.
+  // The HTTP layer sends bytes as they are, so whatever should travel compressed comes compressed
+  // from the build, as a sibling with .gz appended; the plain file stays for clients without gzip.
   const std::string_view type = mediaTypeOf(*file);
-  const bool text = type.starts_with("text/") || type.starts_with("application/json") ||
-                    type.starts_with("application/manifest") || type.starts_with("image/svg");
-  if (!text && acceptsGzip(acceptEncoding)) {
+  if (acceptsGzip(acceptEncoding)) {
     auto compressed = *relative;
     compressed += std::string(GZIP_SUFFIX);
     if (auto found = inside(root / compressed)) {
