@@ -37,7 +37,7 @@ std::vector<const char*> valuePointers(std::initializer_list<std::string> parame
 
 }  // namespace
 
-void PostgresResult::Clearer::operator()(pg_result* result) const { PQclear(result); }
+void PostgresResult::Clearer::operator()(pg_result* owned) const { PQclear(owned); }
 
 PostgresResult::PostgresResult(pg_result* givenResult) : result(givenResult) {}
 

@@ -32,7 +32,7 @@ class PostgresResult {
 
  private:
   struct Clearer {
-    void operator()(pg_result* result) const;
+    void operator()(pg_result* owned) const;
   };
   std::unique_ptr<pg_result, Clearer> result;
 };

@@ -17,7 +17,7 @@ namespace {
 
 }  // namespace
 
-void SqliteStatement::Finalizer::operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+void SqliteStatement::Finalizer::operator()(sqlite3_stmt* owned) const { sqlite3_finalize(owned); }
 
 SqliteStatement::SqliteStatement(sqlite3* givenDatabase, std::string_view sql) : database(givenDatabase) {
   sqlite3_stmt* prepared = nullptr;

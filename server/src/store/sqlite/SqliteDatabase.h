@@ -26,7 +26,7 @@ class SqliteStatement {
 
  private:
   struct Finalizer {
-    void operator()(sqlite3_stmt* statement) const;
+    void operator()(sqlite3_stmt* owned) const;
   };
   sqlite3* database;
   std::unique_ptr<sqlite3_stmt, Finalizer> statement;
