@@ -126,6 +126,13 @@ std::int64_t unixSeconds() {
       .count();
 }
 
+// The next place in the tie order, read inside the caller's write transaction.
+std::int64_t nextSequence(SqliteDatabase& database) {
+  SqliteDatabase::Use next(database, NEXT_SEQUENCE);
+  next->step();
+  return next->integer(0);
+}
+
 }  // namespace
 
 SqliteRankingStore::SqliteRankingStore(SqliteConnectionPool& givenConnections) : connections(givenConnections) { migrate(); }
@@ -182,12 +189,7 @@ RankingStore::SaveResult SqliteRankingStore::saveScore(const ScoreRecord& record
   Lease lease(connections);
   SqliteDatabase& database = *lease;
   SqliteDatabase::Transaction transaction(database, SqliteDatabase::Transaction::Kind::WRITE);
-  std::int64_t sequence = 0;
-  {
-    SqliteDatabase::Use next(database, NEXT_SEQUENCE);
-    next->step();
-    sequence = next->integer(0);
-  }
+  std::int64_t sequence = nextSequence(database);
   {
     SqliteDatabase::Use upsert(database, UPSERT_SCORE);
     upsert->bind(1, record.email)
@@ -286,12 +288,7 @@ std::uint64_t SqliteRankingStore::importAccounts(const std::vector<AccountRow>& 
   Lease lease(connections);
   SqliteDatabase& database = *lease;
   SqliteDatabase::Transaction transaction(database, SqliteDatabase::Transaction::Kind::WRITE);
-  std::int64_t sequence = 0;
-  {
-    SqliteDatabase::Use next(database, NEXT_SEQUENCE);
-    next->step();
-    sequence = next->integer(0);
-  }
+  std::int64_t sequence = nextSequence(database);
   std::uint64_t taken = 0;
   for (const AccountRow& row : rows) {
     SqliteDatabase::Use insert(database, IMPORT_ROW);
