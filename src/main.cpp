@@ -8,8 +8,10 @@
 #include "automation/CommandLine.h"
 #include "platform/Platform.h"
 #include "platform/system/Log.h"
+#include "platform/system/MemoryUse.h"
 
 int main(int argc, char** argv) {
+  platform::returnLargeBlocksToTheSystem();
   // The clock counts from here: present logs and the rules' first step measure from the process start.
   platform::Platform::get().clock();
   std::vector<std::string> args(argv + 1, argv + argc);

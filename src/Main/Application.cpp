@@ -46,7 +46,7 @@ display::TexturePtr buildStartImage(double scale, std::string& error) {
   const AssetsManager::Entry* start = AssetsManager::find(AssetsManager::BG_START);
   art::ArtLibrary library(platform::Platform::get().assetsDir() / AssetsManager::ART_FOLDER);
   art::SymbolBuild built =
-      library.build({art::SymbolRequest{start->symbol, start->minimumFrames}}, art::BuildOptions{scale, 0, false}).front();
+      library.build({art::SymbolRequest{start->symbol, start->minimumFrames}}, art::BuildOptions{scale, 0, false, nullptr, false}).front();
   if (built.error) {
     error = built.error->message();
     return nullptr;

@@ -125,7 +125,7 @@ AssetsManager::Batch AssetsManager::buildBatch(std::vector<const Entry*> members
   for (const Entry* entry : batch.members) requests.push_back({entry->symbol, entry->minimumFrames});
   art::ArtLibrary library(platform::Platform::get().assetsDir() / ART_FOLDER);
   // Art already accepted is not counted again when it is rasterised anew at another scale.
-  art::BuildOptions options{scale, budget, true, countAgainstLimit ? &textureBudget : nullptr};
+  art::BuildOptions options{scale, budget, true, countAgainstLimit ? &textureBudget : nullptr, true};
   batch.built = library.build(requests, options, &batch.scale);
   for (const auto& symbol : batch.built) {
     if (!symbol.frames) continue;

@@ -179,6 +179,7 @@ std::vector<SymbolBuild> ArtLibrary::build(const std::vector<SymbolRequest>& req
         job.failedFrame = frame;
         return;
       }
+      if (options.pack) texture->pack();
       symbol.textures[frame - 1] = std::move(texture);
     }
   });

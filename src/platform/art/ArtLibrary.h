@@ -32,12 +32,14 @@ struct SymbolBuild {
 
 // How a build rasterises: `scale` pixels per design unit, lowered so the pixels of the whole build
 // stay within `budgetBytes` (0: no budget); `trim` cuts fully transparent borders away. Art that would
-// pass `limit` even at scale 1 is refused outright (broken or hostile art).
+// pass `limit` even at scale 1 is refused outright (broken or hostile art). With `pack` every frame is
+// packed as soon as it is drawn, so a build never holds more than a few frames' pixels in full.
 struct BuildOptions {
   double scale = 1;
   std::size_t budgetBytes = 0;
   bool trim = false;
   TextureBudget* limit = nullptr;
+  bool pack = false;
 };
 
 // The game's art library: one SVG file per symbol in one folder (<folder>/<symbol>.svg), turned into
@@ -59,7 +61,7 @@ class ArtLibrary {
   std::vector<SymbolBuild> build(const std::vector<SymbolRequest>& requests) const { return build(requests, BuildOptions{}); }
   // With a limit, each symbol's frames at scale 1 are counted against it first, in request order.
   std::vector<SymbolBuild> build(const std::vector<SymbolRequest>& requests, TextureBudget* limit) const {
-    return build(requests, BuildOptions{1, 0, false, limit});
+    return build(requests, BuildOptions{1, 0, false, limit, false});
   }
   SymbolBuild build(const SymbolRequest& request) const;
   // The same at a render scale; usedScale (if given) receives the scale the budget left.

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "platform/display/PixelPack.h"
+
 namespace display {
 
 namespace {
@@ -40,6 +42,31 @@ void Texture::adoptPixels(Texture&& fresh) const {
 
 void Texture::dropPixels() const {
   std::vector<std::uint32_t>().swap(image.argb);
+  std::vector<std::uint8_t>().swap(image.packed);
+}
+
+void Texture::pack() const {
+  if (image.argb.empty() || !image.packed.empty()) return;
+  image.packed = PixelPack::pack(image.argb);
+  if (!image.packed.empty()) std::vector<std::uint32_t>().swap(image.argb);
+}
+
+std::size_t Texture::pixelCount() const {
+  return static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height);
+}
+
+const std::vector<std::uint32_t>& Texture::pixels() const {
+  if (image.argb.empty() && !image.packed.empty() && !PixelPack::unpack(image.packed, pixelCount(), image.argb)) {
+    // A damaged pack reads as transparent rather than as garbage.
+    image.argb.assign(pixelCount(), 0);
+  }
+  return image.argb;
+}
+
+const std::uint32_t* Texture::readPixels(std::vector<std::uint32_t>& scratch) const {
+  if (!image.argb.empty()) return image.argb.data();
+  if (image.packed.empty() || !PixelPack::unpack(image.packed, pixelCount(), scratch)) return nullptr;
+  return scratch.data();
 }
 
 void Texture::releaseGpu() const {

@@ -12,7 +12,8 @@ namespace display {
 // trimmed away, and at a render scale of 2 a unit holds 2 x 2 pixels. Every rule, rectangle and hit
 // test reads the design size only, so rasterising again at another scale changes nothing but sharpness.
 // Pixels stay on the CPU side (ARGB8888, straight alpha) so the renderer can rebuild its GPU copy after
-// a device reset.
+// a device reset; art keeps them packed (PixelPack), a small fraction of their size, since they are
+// read once per upload only.
 class Texture {
  public:
   // One pixel per design unit, nothing trimmed.
@@ -30,10 +31,14 @@ class Texture {
   // The pixels.
   int pixelWidth() const { return image.width; }
   int pixelHeight() const { return image.height; }
-  const std::vector<std::uint32_t>& pixels() const { return image.argb; }
+  // Packed pixels are unpacked on the first call and then kept as they are.
+  const std::vector<std::uint32_t>& pixels() const;
   std::uint32_t pixelAt(int x, int y) const {
-    return image.argb[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) + static_cast<std::size_t>(x)];
+    return pixels()[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) + static_cast<std::size_t>(x)];
   }
+  // The pixels for one read (an upload): packed ones are unpacked into `scratch` and stay packed here.
+  // Nothing when there are none (or the pack is damaged).
+  const std::uint32_t* readPixels(std::vector<std::uint32_t>& scratch) const;
   // Changes whenever the pixels do, so a renderer's copy keyed by it is never stale.
   std::uint64_t id() const { return image.id; }
   // The pixels' memory, width x height x 4, wherever they live now (here or only in the renderer).
@@ -53,14 +58,19 @@ class Texture {
   void markRebuildable() const { rebuildable = true; }
   bool canDropPixels() const { return rebuildable; }
   void dropPixels() const;
-  bool hasPixels() const { return !image.argb.empty(); }
+  bool hasPixels() const { return !image.argb.empty() || !image.packed.empty(); }
+  // Swaps the pixels for their packed form, where the build has a codec; before the texture is shared.
+  void pack() const;
+  bool isPacked() const { return !image.packed.empty(); }
 
  private:
+  std::size_t pixelCount() const;
   struct Pixels {
     Rect content;
     int width = 0;
     int height = 0;
     std::vector<std::uint32_t> argb;
+    std::vector<std::uint8_t> packed;
     std::uint64_t id = 0;
   };
   int w;

@@ -43,20 +43,25 @@ SDL_Texture* SdlRenderer::upload(const display::Texture& texture) {
   auto found = gpu.find(texture.id());
   if (found != gpu.end()) return found->second;
   // Pixels let go after an earlier upload come back when the art is rasterised again.
-  if (!texture.hasPixels()) return nullptr;
+  std::vector<std::uint32_t> unpacked;
+  const std::uint32_t* pixels = texture.readPixels(unpacked);
+  if (!pixels) return nullptr;
   SDL_Texture* made = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
                                         texture.pixelWidth(), texture.pixelHeight());
   if (!made) {
     platform::debugLine(std::string("Error : texture upload : ") + SDL_GetError());
     return nullptr;
   }
-  SDL_UpdateTexture(made, nullptr, texture.pixels().data(), texture.pixelWidth() * 4);
+  SDL_UpdateTexture(made, nullptr, pixels, texture.pixelWidth() * 4);
   SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(made, SDL_ScaleModeLinear);
   gpu.emplace(texture.id(), made);
-  // A window's renderer keeps the only copy an art texture needs (a headless screenshot's renderer
-  // lives for one picture, so its textures keep their pixels).
-  if (!surface && texture.canDropPixels()) {
+  // A window's renderer keeps the only full copy an art texture needs (a headless screenshot's renderer
+  // lives for one picture, so its textures keep their pixels). Packed pixels stay: they are small, and
+  // make the copy again without rasterising.
+  if (texture.isPacked()) {
+    droppedBytes += texture.byteSize();
+  } else if (!surface && texture.canDropPixels()) {
     droppedBytes += texture.byteSize();
     texture.dropPixels();
   }

@@ -1,0 +1,21 @@
+#include "platform/system/MemoryUse.h"
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace platform {
+
+namespace {
+// Above this a block is mapped on its own. A fixed value also stops the allocator from raising it
+// after each large free, which is what sends later bitmaps into the threads' heaps.
+constexpr int LARGE_BLOCK_BYTES = 256 * 1024;
+}  // namespace
+
+void returnLargeBlocksToTheSystem() {
+#if defined(__GLIBC__)
+  mallopt(M_MMAP_THRESHOLD, LARGE_BLOCK_BYTES);
+#endif
+}
+
+}  // namespace platform
