@@ -9,6 +9,7 @@
 #include "platform/display/BitmapFont.h"
 #include "platform/display/Font.h"
 #include "platform/system/Log.h"
+#include "platform/system/MemoryUse.h"
 
 namespace {
 
@@ -198,6 +199,8 @@ void AssetsManager::finishLoading() {
   builtScale = batch.scale;
   loadBitmapFont();
   install(batch);
+  // The workers' heaps still hold the freed scratch of every frame they drew.
+  platform::giveFreedMemoryBack();
 }
 
 std::size_t AssetsManager::textureBytes() const {
@@ -260,6 +263,8 @@ bool AssetsManager::finishRescale() {
     if (bitmapFont) bitmapFont->setRenderScale(builtScale);
     swapped = true;
   }
+  // The old pixels and the workers' scratch are freed by now.
+  platform::giveFreedMemoryBack();
   if (pendingRescale) {
     const double next = *pendingRescale;
     pendingRescale.reset();

@@ -18,4 +18,10 @@ void returnLargeBlocksToTheSystem() {
 #endif
 }
 
+void giveFreedMemoryBack() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
+
 }  // namespace platform

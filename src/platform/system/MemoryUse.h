@@ -8,4 +8,8 @@ namespace platform {
 // resident for the life of the game. Call once, first thing in the process.
 void returnLargeBlocksToTheSystem();
 
+// Hands the free pages in every thread's heap back to the system: after a burst of work on many
+// threads (rasterising the art) their heaps keep tens of MiB freed but resident.
+void giveFreedMemoryBack();
+
 }  // namespace platform

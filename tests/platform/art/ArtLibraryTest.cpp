@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "helpers/ArtFixtures.h"
 #include "helpers/GameProcess.h"
 #include "platform/art/ArtDocument.h"
 #include "platform/art/ArtLibrary.h"
+#include "platform/display/PixelPack.h"
 #include "platform/art/SvgRasteriser.h"
 
 using testing_support::FixtureFrame;
@@ -285,6 +287,60 @@ TEST(TextureTest, AdoptedPixelsReachEverySharedOwnerUnderANewIdentity) {
   EXPECT_EQ(held->pixelWidth(), 8);
   EXPECT_EQ(held->pixelAt(7, 7), 0xff00ff00u);
   EXPECT_NE(held->id(), before) << "a renderer's copy under the old identity must not be reused";
+}
+
+TEST_F(RenderScaleTest, PackedFramesGiveBackTheSamePixelsForEveryRead) {
+  write("MEDIA_Soft", fixtureSvg({{30, 20, "<circle cx='12' cy='10' r='7' fill='#ffb62e' stroke='#2a2140' opacity='0.7'/>"},
+                                  {12, 12, "<rect x='2' y='2' width='8' height='8' fill='#2a2140'/>"}}));
+  const std::vector<art::SymbolRequest> requests{{"MEDIA_Soft", 2}};
+  auto plain = library.build(requests, {2, 0, true, nullptr, false}).front();
+  auto packed = library.build(requests, {2, 0, true, nullptr, true}).front();
+  ASSERT_TRUE(plain.frames && packed.frames);
+  ASSERT_EQ(plain.frames->size(), packed.frames->size());
+  for (std::size_t entry = 0; entry < plain.frames->size(); ++entry) {
+    SCOPED_TRACE(entry);
+    const display::Texture& expected = *(*plain.frames)[entry];
+    const display::Texture& frame = *(*packed.frames)[entry];
+    EXPECT_EQ(frame.isPacked(), display::PixelPack::available());
+    EXPECT_EQ(frame.pixelWidth(), expected.pixelWidth());
+    EXPECT_EQ(frame.byteSize(), expected.byteSize()) << "the size counts the pixels the renderer will hold";
+    // An upload reads into scratch and leaves the texture packed, read after read.
+    for (int read = 0; read < 2; ++read) {
+      std::vector<std::uint32_t> scratch;
+      const std::uint32_t* pixels = frame.readPixels(scratch);
+      ASSERT_NE(pixels, nullptr);
+      EXPECT_TRUE(std::equal(expected.pixels().begin(), expected.pixels().end(), pixels));
+      EXPECT_EQ(frame.isPacked(), display::PixelPack::available());
+    }
+    EXPECT_EQ(frame.pixels(), expected.pixels());
+  }
+}
+
+TEST(TextureTest, DroppedPixelsAreGoneWhetherPackedOrNot) {
+  for (bool pack : {false, true}) {
+    SCOPED_TRACE(pack);
+    display::Texture texture(4, 4, std::vector<std::uint32_t>(16, OPAQUE_RED));
+    if (pack) texture.pack();
+    ASSERT_TRUE(texture.hasPixels());
+    texture.dropPixels();
+    std::vector<std::uint32_t> scratch;
+    EXPECT_FALSE(texture.hasPixels());
+    EXPECT_EQ(texture.readPixels(scratch), nullptr) << "the renderer waits for the art to be rasterised again";
+  }
+}
+
+TEST(PixelPackTest, ADamagedPackIsRefusedNotReadAsPixels) {
+  if (!display::PixelPack::available()) GTEST_SKIP() << "built without the codec";
+  std::vector<std::uint32_t> pixels(64 * 64);
+  for (std::size_t index = 0; index < pixels.size(); ++index) pixels[index] = static_cast<std::uint32_t>(index * 2654435761u);
+  auto packed = display::PixelPack::pack(pixels);
+  ASSERT_FALSE(packed.empty());
+  std::vector<std::uint32_t> back;
+  ASSERT_TRUE(display::PixelPack::unpack(packed, pixels.size(), back));
+  EXPECT_EQ(back, pixels);
+  EXPECT_FALSE(display::PixelPack::unpack(packed, pixels.size() + 1, back)) << "a pack of another size";
+  packed.resize(packed.size() / 2);
+  EXPECT_FALSE(display::PixelPack::unpack(packed, pixels.size(), back)) << "a cut pack";
 }
 
 }  // namespace
