@@ -1,5 +1,7 @@
 #include "platform/system/MemoryUse.h"
 
+// Any C library header tells which C library this is.
+#include <cstdlib>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
