@@ -213,6 +213,11 @@ std::size_t AssetsManager::textureBytes() const {
 }
 
 void AssetsManager::rebuildAfterDeviceReset() {
+  // Textures that kept their pixels (packed) are simply uploaded again at their next draw.
+  const bool everyPixelKept = std::all_of(texturesVector.begin(), texturesVector.end(), [](const auto& entry) {
+    return std::all_of(entry.second->begin(), entry.second->end(), [](const auto& texture) { return !texture || texture->hasPixels(); });
+  });
+  if (everyPixelKept) return;
   forceRescale = true;
   rescaleInBackground(builtScale);
 }

@@ -127,8 +127,8 @@ class AssetsManager {
   // True when new pixels were swapped in.
   bool finishRescale();
   bool isRescaling() const { return rescaling.valid(); }
-  // The renderer lost its copies, and the textures it held let their pixels go: every texture is
-  // rasterised again (in the background) at the scale it has.
+  // The renderer lost its copies. If any texture it held let its pixels go, every texture is
+  // rasterised again (in the background) at the scale it has; packed pixels need nothing.
   void rebuildAfterDeviceReset();
 
   // Builds every texture of the group (again, replacing the entries, if it was built before); a value

@@ -9,6 +9,7 @@
 #include "helpers/GameProcess.h"
 #include "platform/Platform.h"
 #include "platform/display/Font.h"
+#include "platform/display/PixelPack.h"
 
 using A = AssetsManager;
 using testing_support::TempDir;
@@ -232,6 +233,23 @@ TEST_F(AssetsManagerTest, RasterisingAgainSwapsSharperPixelsIntoTheSameTexturesA
   EXPECT_EQ(held->pixelWidth(), 10);
   EXPECT_DOUBLE_EQ(assets.renderScale(), 2);
   assets.setRenderScale(1);
+}
+
+TEST_F(AssetsManagerTest, ADeviceResetRasterisesAgainOnlyWhenSomePixelsWereLetGo) {
+  if (!display::PixelPack::available()) GTEST_SKIP() << "built without the codec: every upload lets pixels go";
+  assets.loadData(A::LOAD_CHAR_QUIB);
+  auto frames = assets.getTextureVector(A::SPRITE_QUIB_VET);
+  ASSERT_TRUE(frames);
+  for (const auto& texture : *frames) EXPECT_TRUE(texture->isPacked()) << "art waits packed for its upload";
+  assets.rebuildAfterDeviceReset();
+  EXPECT_FALSE(assets.isRescaling()) << "packed pixels are uploaded again as they are";
+
+  (*frames)[4]->dropPixels();
+  assets.rebuildAfterDeviceReset();
+  EXPECT_TRUE(assets.isRescaling());
+  EXPECT_TRUE(awaitRescale(assets)) << "a forced rebuild swaps in even at the same scale";
+  EXPECT_TRUE((*frames)[4]->hasPixels());
+  EXPECT_EQ((*frames)[4]->pixelWidth(), 5);
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 #include "helpers/GameProcess.h"
 #include "platform/art/ArtDocument.h"
 #include "platform/art/ArtLibrary.h"
-#include "platform/display/PixelPack.h"
 #include "platform/art/SvgRasteriser.h"
+#include "platform/display/PixelPack.h"
 
 using testing_support::FixtureFrame;
 using testing_support::fixtureSvg;
