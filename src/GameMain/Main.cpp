@@ -47,11 +47,8 @@ void Main::finishLoading() {
   if (!gameMain || !Start->visible) return;
   gameMain->finishStart();
   Start->visible = false;
-  // Hidden from now on: the renderer's copy can go, and the pixels wait packed in case it shows again.
-  if (const auto& image = Start->texture()) {
-    image->releaseGpu();
-    image->pack();
-  }
+  // Hidden from now on: the renderer's copy can go; the pixels stay for the odd redraw.
+  if (const auto& image = Start->texture()) image->releaseGpu();
 }
 
 void Main::placeStart() {

@@ -16,6 +16,7 @@
 #include "automation/AutoPlayer.h"
 #include "platform/Platform.h"
 #include "platform/art/ArtLibrary.h"
+#include "platform/art/ArtPixelPack.h"
 #include "platform/art/ContactSheet.h"
 #include "platform/audio/AudioBackend.h"
 #include "platform/display/Font.h"
@@ -203,6 +204,8 @@ int Application::run() {
   }
   entry->setUp(*stage, startImage);
   if (!showStartImageWhileLoading()) return EXIT_OK;
+  // Hidden from here on, its pixels wait packed in case it is drawn again.
+  startImage->pack(art::ArtPixelPack::get());
   if (const auto& failure = assets.loadError()) {
     platform::debugLine("quib-tavlin: " + failure->message());
     return EXIT_FAILURE_START;

@@ -8,8 +8,8 @@
 #include "helpers/ArtFixtures.h"
 #include "helpers/GameProcess.h"
 #include "platform/Platform.h"
+#include "platform/art/ArtPixelPack.h"
 #include "platform/display/Font.h"
-#include "platform/display/PixelPack.h"
 
 using A = AssetsManager;
 using testing_support::TempDir;
@@ -236,7 +236,7 @@ TEST_F(AssetsManagerTest, RasterisingAgainSwapsSharperPixelsIntoTheSameTexturesA
 }
 
 TEST_F(AssetsManagerTest, ADeviceResetRasterisesAgainOnlyWhenSomePixelsWereLetGo) {
-  if (!display::PixelPack::available()) GTEST_SKIP() << "built without the codec: every upload lets pixels go";
+  if (!art::ArtPixelPack::available()) GTEST_SKIP() << "built without the codec: every upload lets pixels go";
   assets.loadData(A::LOAD_CHAR_QUIB);
   auto frames = assets.getTextureVector(A::SPRITE_QUIB_VET);
   ASSERT_TRUE(frames);

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/art/ArtDocument.h"
+#include "platform/art/ArtPixelPack.h"
 #include "platform/art/SvgRasteriser.h"
 
 namespace art {
@@ -179,7 +180,7 @@ std::vector<SymbolBuild> ArtLibrary::build(const std::vector<SymbolRequest>& req
         job.failedFrame = frame;
         return;
       }
-      if (options.pack) texture->pack();
+      if (options.pack) texture->pack(ArtPixelPack::get());
       symbol.textures[frame - 1] = std::move(texture);
     }
   });

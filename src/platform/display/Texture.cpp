@@ -2,8 +2,6 @@
 
 #include <atomic>
 
-#include "platform/display/PixelPack.h"
-
 namespace display {
 
 namespace {
@@ -43,12 +41,15 @@ void Texture::adoptPixels(Texture&& fresh) const {
 void Texture::dropPixels() const {
   std::vector<std::uint32_t>().swap(image.argb);
   std::vector<std::uint8_t>().swap(image.packed);
+  image.codec = nullptr;
 }
 
-void Texture::pack() const {
+void Texture::pack(const PixelPack& codec) const {
   if (image.argb.empty() || !image.packed.empty()) return;
-  image.packed = PixelPack::pack(image.argb);
-  if (!image.packed.empty()) std::vector<std::uint32_t>().swap(image.argb);
+  image.packed = codec.pack(image.argb);
+  if (image.packed.empty()) return;
+  image.codec = &codec;
+  std::vector<std::uint32_t>().swap(image.argb);
 }
 
 std::size_t Texture::pixelCount() const {
@@ -56,7 +57,7 @@ std::size_t Texture::pixelCount() const {
 }
 
 const std::vector<std::uint32_t>& Texture::pixels() const {
-  if (image.argb.empty() && !image.packed.empty() && !PixelPack::unpack(image.packed, pixelCount(), image.argb)) {
+  if (image.argb.empty() && !image.packed.empty() && !image.codec->unpack(image.packed, pixelCount(), image.argb)) {
     // A damaged pack reads as transparent rather than as garbage.
     image.argb.assign(pixelCount(), 0);
   }
@@ -65,7 +66,7 @@ const std::vector<std::uint32_t>& Texture::pixels() const {
 
 const std::uint32_t* Texture::readPixels(std::vector<std::uint32_t>& scratch) const {
   if (!image.argb.empty()) return image.argb.data();
-  if (image.packed.empty() || !PixelPack::unpack(image.packed, pixelCount(), scratch)) return nullptr;
+  if (image.packed.empty() || !image.codec->unpack(image.packed, pixelCount(), scratch)) return nullptr;
   return scratch.data();
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/display/Geometry.h"
+#include "platform/display/PixelPack.h"
 
 namespace display {
 
@@ -12,8 +13,8 @@ namespace display {
 // trimmed away, and at a render scale of 2 a unit holds 2 x 2 pixels. Every rule, rectangle and hit
 // test reads the design size only, so rasterising again at another scale changes nothing but sharpness.
 // Pixels stay on the CPU side (ARGB8888, straight alpha) so the renderer can rebuild its GPU copy after
-// a device reset; art keeps them packed (PixelPack), a small fraction of their size, since they are
-// read once per upload only.
+// a device reset; art keeps them packed (see PixelPack), a small fraction of their size, since they
+// are read once per upload only.
 class Texture {
  public:
   // One pixel per design unit, nothing trimmed.
@@ -59,8 +60,10 @@ class Texture {
   bool canDropPixels() const { return rebuildable; }
   void dropPixels() const;
   bool hasPixels() const { return !image.argb.empty() || !image.packed.empty(); }
-  // Swaps the pixels for their packed form, where the build has a codec; before the texture is shared.
-  void pack() const;
+  // Swaps the pixels for their packed form, if the codec can pack them. Frame thread only, or before
+  // the texture is shared.
+  // The codec lives as long as the program.
+  void pack(const PixelPack& codec) const;
   bool isPacked() const { return !image.packed.empty(); }
 
  private:
@@ -71,6 +74,7 @@ class Texture {
     int height = 0;
     std::vector<std::uint32_t> argb;
     std::vector<std::uint8_t> packed;
+    const PixelPack* codec = nullptr;
     std::uint64_t id = 0;
   };
   int w;

@@ -8,14 +8,11 @@
 
 namespace platform {
 
-namespace {
-// Above this a block is mapped on its own. A fixed value also stops the allocator from raising it
-// after each large free, which is what sends later bitmaps into the threads' heaps.
-constexpr int LARGE_BLOCK_BYTES = 256 * 1024;
-}  // namespace
-
 void returnLargeBlocksToTheSystem() {
 #if defined(__GLIBC__)
+  // Above this a block is mapped on its own. A fixed value also stops the allocator from raising it
+  // after each large free, which is what sends later bitmaps into the threads' heaps.
+  constexpr int LARGE_BLOCK_BYTES = 256 * 1024;
   mallopt(M_MMAP_THRESHOLD, LARGE_BLOCK_BYTES);
 #endif
 }

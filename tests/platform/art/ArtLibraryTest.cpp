@@ -7,8 +7,8 @@
 #include "helpers/GameProcess.h"
 #include "platform/art/ArtDocument.h"
 #include "platform/art/ArtLibrary.h"
+#include "platform/art/ArtPixelPack.h"
 #include "platform/art/SvgRasteriser.h"
-#include "platform/display/PixelPack.h"
 
 using testing_support::FixtureFrame;
 using testing_support::fixtureSvg;
@@ -301,7 +301,7 @@ TEST_F(RenderScaleTest, PackedFramesGiveBackTheSamePixelsForEveryRead) {
     SCOPED_TRACE(entry);
     const display::Texture& expected = *(*plain.frames)[entry];
     const display::Texture& frame = *(*packed.frames)[entry];
-    EXPECT_EQ(frame.isPacked(), display::PixelPack::available());
+    EXPECT_EQ(frame.isPacked(), art::ArtPixelPack::available());
     EXPECT_EQ(frame.pixelWidth(), expected.pixelWidth());
     EXPECT_EQ(frame.byteSize(), expected.byteSize()) << "the size counts the pixels the renderer will hold";
     // An upload reads into scratch and leaves the texture packed, read after read.
@@ -310,7 +310,7 @@ TEST_F(RenderScaleTest, PackedFramesGiveBackTheSamePixelsForEveryRead) {
       const std::uint32_t* pixels = frame.readPixels(scratch);
       ASSERT_NE(pixels, nullptr);
       EXPECT_TRUE(std::equal(expected.pixels().begin(), expected.pixels().end(), pixels));
-      EXPECT_EQ(frame.isPacked(), display::PixelPack::available());
+      EXPECT_EQ(frame.isPacked(), art::ArtPixelPack::available());
     }
     EXPECT_EQ(frame.pixels(), expected.pixels());
   }
@@ -320,7 +320,7 @@ TEST(TextureTest, DroppedPixelsAreGoneWhetherPackedOrNot) {
   for (bool pack : {false, true}) {
     SCOPED_TRACE(pack);
     display::Texture texture(4, 4, std::vector<std::uint32_t>(16, OPAQUE_RED));
-    if (pack) texture.pack();
+    if (pack) texture.pack(art::ArtPixelPack::get());
     ASSERT_TRUE(texture.hasPixels());
     texture.dropPixels();
     std::vector<std::uint32_t> scratch;
@@ -329,18 +329,18 @@ TEST(TextureTest, DroppedPixelsAreGoneWhetherPackedOrNot) {
   }
 }
 
-TEST(PixelPackTest, ADamagedPackIsRefusedNotReadAsPixels) {
-  if (!display::PixelPack::available()) GTEST_SKIP() << "built without the codec";
+TEST(ArtPixelPackTest, ADamagedPackIsRefusedNotReadAsPixels) {
+  if (!art::ArtPixelPack::available()) GTEST_SKIP() << "built without the codec";
   std::vector<std::uint32_t> pixels(64 * 64);
   for (std::size_t index = 0; index < pixels.size(); ++index) pixels[index] = static_cast<std::uint32_t>(index * 2654435761u);
-  auto packed = display::PixelPack::pack(pixels);
+  auto packed = art::ArtPixelPack::get().pack(pixels);
   ASSERT_FALSE(packed.empty());
   std::vector<std::uint32_t> back;
-  ASSERT_TRUE(display::PixelPack::unpack(packed, pixels.size(), back));
+  ASSERT_TRUE(art::ArtPixelPack::get().unpack(packed, pixels.size(), back));
   EXPECT_EQ(back, pixels);
-  EXPECT_FALSE(display::PixelPack::unpack(packed, pixels.size() + 1, back)) << "a pack of another size";
+  EXPECT_FALSE(art::ArtPixelPack::get().unpack(packed, pixels.size() + 1, back)) << "a pack of another size";
   packed.resize(packed.size() / 2);
-  EXPECT_FALSE(display::PixelPack::unpack(packed, pixels.size(), back)) << "a cut pack";
+  EXPECT_FALSE(art::ArtPixelPack::get().unpack(packed, pixels.size(), back)) << "a cut pack";
 }
 
 }  // namespace

@@ -1,0 +1,21 @@
+#pragma once
+#include "platform/display/PixelPack.h"
+
+namespace art {
+
+// The pack of rasterised art: vector art flattens to long runs and repeated rows, so a pack is a small
+// fraction of its pixels, and unpacking runs at memory speed. Where the build has no codec nothing is
+// packed and the pixels stay as they are.
+class ArtPixelPack final : public display::PixelPack {
+ public:
+  // Fast packing over a small ratio: art is packed on the rasteriser's workers, once per frame.
+  static constexpr int LEVEL = 1;
+
+  static const ArtPixelPack& get();
+  static bool available();
+
+  std::vector<std::uint8_t> pack(const std::vector<std::uint32_t>& pixels) const override;
+  bool unpack(const std::vector<std::uint8_t>& packed, std::size_t count, std::vector<std::uint32_t>& pixels) const override;
+};
+
+}  // namespace art
