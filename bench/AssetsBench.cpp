@@ -85,6 +85,14 @@ void rasteriseAtRenderScale(benchmark::State& state) {
   }
   state.counters["scale"] = assets.renderScale();
   state.counters["MiB"] = static_cast<double>(assets.textureBytes()) / (1024.0 * 1024.0);
+  // What the textures take while they wait, packed, for the renderer.
+  double packed = 0;
+  for (const A::Entry& entry : A::catalogue()) {
+    if (auto frames = assets.getTextureVector(entry.id)) {
+      for (const auto& frame : *frames) packed += static_cast<double>(frame->packedByteSize());
+    }
+  }
+  state.counters["packedMiB"] = packed / (1024.0 * 1024.0);
   assets.setRenderScale(1);
 }
 BENCHMARK(rasteriseAtRenderScale)->Arg(1000)->Arg(2000)->Arg(2250)->Arg(3000)->Unit(benchmark::kMillisecond)

@@ -65,6 +65,7 @@ class Texture {
   // The codec lives as long as the program.
   void pack(const PixelPack& codec) const;
   bool isPacked() const { return !image.packed.empty(); }
+  std::size_t packedByteSize() const { return image.packed.size(); }
 
  private:
   std::size_t pixelCount() const;
