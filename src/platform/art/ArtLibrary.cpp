@@ -7,7 +7,6 @@
 #include <thread>
 
 #include "platform/art/ArtDocument.h"
-#include "platform/art/ArtPixelPack.h"
 #include "platform/art/SvgRasteriser.h"
 
 namespace art {
@@ -134,7 +133,8 @@ std::vector<SymbolBuild> ArtLibrary::build(const std::vector<SymbolRequest>& req
     if (!symbol.document) continue;
     for (std::size_t frame = 1; frame <= symbol.document->frameCount(); ++frame) sizes.push_back(symbol.document->frame(frame));
   }
-  const SvgRasteriser::Raster raster{scaleWithinBudget(sizes, options.scale, options.budgetBytes), options.trim};
+  const SvgRasteriser::Raster raster{scaleWithinBudget(sizes, options.scale, options.budgetBytes), options.trim,
+                                     options.pack};
   if (usedScale) *usedScale = raster.scale;
 
   // Jobs of consecutive frames of about equal cost. Each parses only an excerpt of its file (its frames
@@ -180,7 +180,6 @@ std::vector<SymbolBuild> ArtLibrary::build(const std::vector<SymbolRequest>& req
         job.failedFrame = frame;
         return;
       }
-      if (options.pack) texture->pack(ArtPixelPack::get());
       symbol.textures[frame - 1] = std::move(texture);
     }
   });

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/art/ArtPixelPack.h"
+
 namespace art {
 
 struct SvgRasteriser::Handle {
@@ -152,6 +154,27 @@ display::TexturePtr SvgRasteriser::render(std::size_t frameNumber, const FrameSi
   }
   const int keptWidth = box.x1 - box.x0;
   const int keptHeight = box.y1 - box.y0;
+  const display::Rect content{static_cast<float>(box.x0 / scale), static_cast<float>(box.y0 / scale),
+                              static_cast<float>(keptWidth / scale), static_cast<float>(keptHeight / scale)};
+  if (raster.pack && ArtPixelPack::available()) {
+    // Straight alpha in place, then packed from the bitmap's own rows.
+    auto* bitmap = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface));
+    const auto pitch = static_cast<std::size_t>(stride) / sizeof(std::uint32_t);
+    std::uint32_t* first = bitmap + static_cast<std::size_t>(box.y0) * pitch + static_cast<std::size_t>(box.x0);
+    for (int row = 0; row < keptHeight; ++row) {
+      std::uint32_t* line = first + static_cast<std::size_t>(row) * pitch;
+      for (int column = 0; column < keptWidth; ++column) line[column] = unpremultiply(line[column]);
+    }
+    auto packed = ArtPixelPack::get().packRows(first, pitch, static_cast<std::size_t>(keptWidth),
+                                               static_cast<std::size_t>(keptHeight));
+    cairo_surface_destroy(surface);
+    if (packed.empty()) {
+      error = ArtDocument::frameId(frameNumber) + " cannot be packed";
+      return nullptr;
+    }
+    return std::make_shared<display::Texture>(designWidth, designHeight, content, keptWidth, keptHeight, std::move(packed),
+                                              ArtPixelPack::get());
+  }
   std::vector<std::uint32_t> pixels(static_cast<std::size_t>(keptWidth) * static_cast<std::size_t>(keptHeight));
   for (int row = 0; row < keptHeight; ++row) {
     const auto* line =
@@ -160,8 +183,6 @@ display::TexturePtr SvgRasteriser::render(std::size_t frameNumber, const FrameSi
     for (int column = 0; column < keptWidth; ++column) out[column] = unpremultiply(line[column]);
   }
   cairo_surface_destroy(surface);
-  const display::Rect content{static_cast<float>(box.x0 / scale), static_cast<float>(box.y0 / scale),
-                              static_cast<float>(keptWidth / scale), static_cast<float>(keptHeight / scale)};
   return std::make_shared<display::Texture>(designWidth, designHeight, content, keptWidth, keptHeight, std::move(pixels));
 }
 

@@ -29,6 +29,17 @@ Texture::Texture(int width, int height, Rect content, int pixelWidth, int pixelH
   image.id = nextTextureId++;
 }
 
+Texture::Texture(int width, int height, Rect content, int pixelWidth, int pixelHeight, std::vector<std::uint8_t> packed,
+                 const PixelPack& codec)
+    : w(atLeastZero(width)), h(atLeastZero(height)) {
+  image.content = content;
+  image.width = atLeastZero(pixelWidth);
+  image.height = atLeastZero(pixelHeight);
+  image.packed = std::move(packed);
+  image.codec = &codec;
+  image.id = nextTextureId++;
+}
+
 Texture::~Texture() { releaseGpu(); }
 
 void Texture::adoptPixels(Texture&& fresh) const {

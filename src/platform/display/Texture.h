@@ -21,6 +21,9 @@ class Texture {
   Texture(int width, int height, std::vector<std::uint32_t> argbPixels);
   // Pixels of pixelWidth x pixelHeight that cover `content` (design units) of a width x height picture.
   Texture(int width, int height, Rect content, int pixelWidth, int pixelHeight, std::vector<std::uint32_t> argbPixels);
+  // The same from pixels already packed by `codec`, which lives as long as the program.
+  Texture(int width, int height, Rect content, int pixelWidth, int pixelHeight, std::vector<std::uint8_t> packed,
+          const PixelPack& codec);
   ~Texture();
   Texture(const Texture&) = delete;
   Texture& operator=(const Texture&) = delete;
