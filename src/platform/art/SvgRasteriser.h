@@ -26,9 +26,11 @@ class SvgRasteriser {
 
   // How a frame becomes pixels: `scale` pixels per design unit; with `trim` the fully transparent
   // border is cut away (but for one transparent pixel, so filtering at the edge stays clean).
+  // With `pack` the pixels are packed straight from the bitmap, never copied out whole.
   struct Raster {
     double scale = 1;
     bool trim = false;
+    bool pack = false;
   };
 
   // Frame frameNumber (from 1) into a transparent bitmap of the frame's size (rounded up to whole design
