@@ -68,7 +68,7 @@ configure_file(${CMAKE_CURRENT_SOURCE_DIR}/probe/art.html ${QUIB_PROBE_SITE}/art
 configure_file(${CMAKE_CURRENT_SOURCE_DIR}/probe/art-inline.html ${QUIB_PROBE_SITE}/art-inline.html COPYONLY)
 add_custom_command(OUTPUT ${QUIB_PROBE_SITE}/art/index.txt
   COMMAND ${CMAKE_COMMAND} -E env QUIB_NATIVE_BUILD=${QUIB_NATIVE_BUILD} bash ${QUIB_SOURCE_ROOT}/scripts/web/pack-art ${QUIB_PROBE_SITE}
-  DEPENDS ${QUIB_SOURCE_ROOT}/scripts/web/pack-art
+  DEPENDS ${QUIB_SOURCE_ROOT}/scripts/web/pack-art ${QUIB_ART_SOURCES}
   COMMENT "packing the art into the probe site")
 add_custom_target(probe-site-art ALL DEPENDS ${QUIB_PROBE_SITE}/art/index.txt)
 
