@@ -123,3 +123,7 @@ add_test(NAME web.game.console-trace-and-done
   COMMAND node --experimental-websocket ${QUIB_SOURCE_ROOT}/tests/web/game-trace.mjs
           ${QUIB_NATIVE_BUILD}/server/ranking-server ${QUIB_GAME_SITE} ${QUIB_NATIVE_BUILD}/quib-tavlin)
 set_tests_properties(web.game.console-trace-and-done PROPERTIES TIMEOUT 300 LABELS "web;browser")
+add_test(NAME web.art.kept-offline-at-the-scale-in-use
+  COMMAND node --experimental-websocket ${QUIB_SOURCE_ROOT}/tests/web/art-offline.mjs
+          ${QUIB_NATIVE_BUILD}/server/ranking-server ${QUIB_PROBE_SITE})
+set_tests_properties(web.art.kept-offline-at-the-scale-in-use PROPERTIES TIMEOUT 300 LABELS "web;browser")
