@@ -9,6 +9,7 @@
     failure: null,    // why the index could not be had
     start: null,      // { scale, width, height, pixels } of the start image
     taken: null,
+    asked: [],        // every sheet asked for, for a look from the console (and the web tests)
     groups: new Map(),
     nextGroup: 1,
   };
@@ -84,6 +85,64 @@
     return Object.assign({ scale }, await decode(scale > 1 ? "start@2x.png" : "start.png"));
   }
 
+  // Sheets are decoded and read back in workers where the browser has canvases there, so the page's
+  // thread (the game's) only copies the pixels in. Plain workers, which need no cross-origin isolation.
+  const WORKERS = 2;
+  const workerSource = `
+    self.onmessage = async (event) => {
+      const { id, url } = event.data;
+      try {
+        const response = await fetch(url);
+        if (!response.ok) throw new Error('HTTP ' + response.status);
+        const image = await createImageBitmap(await response.blob(), { premultiplyAlpha: 'none', colorSpaceConversion: 'none' });
+        const canvas = new OffscreenCanvas(image.width, image.height);
+        const context = canvas.getContext('2d', { willReadFrequently: true });
+        context.globalCompositeOperation = 'copy';
+        context.drawImage(image, 0, 0);
+        image.close();
+        const pixels = context.getImageData(0, 0, canvas.width, canvas.height).data;
+        self.postMessage({ id, width: canvas.width, height: canvas.height, pixels }, [pixels.buffer]);
+      } catch (error) {
+        self.postMessage({ id, error: String(error && error.message ? error.message : error) });
+      }
+    };`;
+  let workers = null;
+  let nextWorker = 0;
+  let nextJob = 1;
+  const jobs = new Map();
+  function startWorkers() {
+    if (workers !== null) return workers;
+    workers = [];
+    if (typeof Worker !== 'function' || typeof OffscreenCanvas !== 'function' || typeof createImageBitmap !== 'function') return workers;
+    try {
+      const address = URL.createObjectURL(new Blob([workerSource], { type: 'text/javascript' }));
+      for (let at = 0; at < WORKERS; ++at) {
+        const worker = new Worker(address);
+        worker.onmessage = (event) => {
+          const job = jobs.get(event.data.id);
+          if (!job) return;
+          jobs.delete(event.data.id);
+          if (event.data.pixels) job.resolve(event.data);
+          else job.reject(new Error(event.data.error));
+        };
+        workers.push(worker);
+      }
+    } catch (error) {
+      workers = [];
+    }
+    return workers;
+  }
+  function decodeInWorker(url) {
+    const pool = startWorkers();
+    if (!pool.length) return decode(url);
+    const id = nextJob++;
+    const absolute = new URL(url, document.baseURI).href;
+    return new Promise((resolve, reject) => {
+      jobs.set(id, { resolve, reject });
+      pool[nextWorker++ % pool.length].postMessage({ id, url: absolute });
+    }).catch(() => decode(url));  // a worker that cannot decode it: here, as a page without workers does
+  }
+
   art.openGroup = () => {
     const group = art.nextGroup++;
     art.groups.set(group, []);
@@ -92,11 +151,12 @@
   // Results of a closed group are dropped as they come.
   art.closeGroup = (group) => art.groups.delete(group);
   art.fetchSheet = (group, slot, url) => {
+    art.asked.push(url);
     const deliver = (result) => {
       const waiting = art.groups.get(group);
       if (waiting) waiting.push(result);
     };
-    decode(url).then(
+    decodeInWorker(url).then(
       (image) => deliver({ slot, width: image.width, height: image.height, pixels: image.pixels }),
       (error) => deliver({ slot, pixels: null, error: 'cannot load it: ' + (error && error.message ? error.message : error) }));
   };
