@@ -1,7 +1,8 @@
 // The page's half of the game's art. Before the game starts it fetches the art's index and the start
-// image at the page's scale, decoded by the browser; afterwards it fetches the sheets the game asks for
-// and decodes them with the browser's image decoder, off the game's thread, keeping each result until
-// the game's frame loop takes it. Nothing here blocks: a slow sheet only leaves the start image up longer.
+// image, decoded by the browser, and sets the sheets of the scale the page will use going; the game then
+// asks for the sheets it needs, decoded with the browser's image decoder off the game's thread, and each
+// result waits until the game's frame loop takes it. Nothing here blocks: a slow sheet only leaves the
+// start image up longer.
 (function () {
   const DESIGN_WIDTH = 800, DESIGN_HEIGHT = 480;
   const art = {
@@ -149,14 +150,58 @@
     return group;
   };
   // Results of a closed group are dropped as they come.
-  art.closeGroup = (group) => art.groups.delete(group);
+  // Sheets set going before the game asked for them, while it starts up: the ones it will ask for
+  // at the scale the page is expected to use. Dropped (with their pixels) once the first build is
+  // done or the game asks for another scale.
+  const early = new Map();
+  function dropEarly() {
+    early.clear();
+  }
+  function startEarly(indexText) {
+    const lines = new TextDecoder().decode(indexText).split('\n');
+    let start = '', scales = [], scale = 0;
+    const sheets = new Map();
+    for (const line of lines) {
+      const words = line.split(' ');
+      if (words[0] === 'start') start = words[1];
+      else if (words[0] === 'scale') scales.push((scale = Number(words[1])));
+      else if (words[0] === 'symbol' && words[1] !== start) {
+        for (let sheet = 1; sheet <= Number(words[3]); ++sheet) {
+          if (!sheets.has(scale)) sheets.set(scale, []);
+          sheets.get(scale).push(`art/${scale}/${words[1]}-${sheet}.webp`);
+        }
+      }
+    }
+    // As the game picks within its texture budget, which the packed scales fit.
+    scales.sort((a, b) => a - b);
+    const wanted = pageScale();
+    const expected = scales.find((s) => s + 1e-9 >= wanted) || scales[scales.length - 1];
+    for (const url of sheets.get(expected) || []) {
+      const decoded = decodeInWorker(url);
+      // A sheet dropped unused must not report its failure as an unhandled one.
+      decoded.catch(() => {});
+      early.set(url, decoded);
+    }
+  }
+
+  art.closeGroup = (group) => {
+    art.groups.delete(group);
+    dropEarly();
+  };
   art.fetchSheet = (group, slot, url) => {
     art.asked.push(url);
     const deliver = (result) => {
       const waiting = art.groups.get(group);
       if (waiting) waiting.push(result);
     };
-    decodeInWorker(url).then(
+    let decoded = early.get(url);
+    if (decoded) {
+      early.delete(url);
+    } else {
+      dropEarly();
+      decoded = decodeInWorker(url);
+    }
+    decoded.then(
       (image) => deliver({ slot, width: image.width, height: image.height, pixels: image.pixels }),
       (error) => deliver({ slot, pixels: null, error: 'cannot load it: ' + (error && error.message ? error.message : error) }));
   };
@@ -172,7 +217,10 @@
     const index = fetch('art/index.txt').then((response) => {
       if (!response.ok) throw new Error('art/index.txt: HTTP ' + response.status);
       return response.arrayBuffer();
-    }).then((bytes) => { art.index = new Uint8Array(bytes); },
+    }).then((bytes) => {
+      art.index = new Uint8Array(bytes);
+      startEarly(art.index);
+    },
             (error) => { art.failure = 'cannot load the art index: ' + (error && error.message ? error.message : error); });
     const start = startImage().then(
       (image) => { art.start = { scale: image.scale, width: image.width, height: image.height, pixels: image.pixels }; },
