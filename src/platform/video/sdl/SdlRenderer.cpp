@@ -19,7 +19,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* sdlRenderer, SDL_Surface* target) : rende
 
 SdlRenderer::~SdlRenderer() {
   if (display::TextureCache::current() == this) display::TextureCache::install(nullptr);
-  for (auto& [id, texture] : gpu) SDL_DestroyTexture(texture);
+  destroyAll();
   if (renderer) SDL_DestroyRenderer(renderer);
   if (surface) SDL_FreeSurface(surface);
 }
@@ -41,7 +41,10 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(int width, int height,
 
 SDL_Texture* SdlRenderer::upload(const display::Texture& texture) {
   auto found = gpu.find(texture.id());
-  if (found != gpu.end()) return found->second;
+  if (found != gpu.end()) {
+    found->second.lastDrawn = drawCount;
+    return found->second.texture;
+  }
   // Pixels let go after an earlier upload come back when the art is rasterised again.
   std::vector<std::uint32_t> unpacked;
   const std::uint32_t* pixels = texture.readPixels(unpacked);
@@ -55,7 +58,7 @@ SDL_Texture* SdlRenderer::upload(const display::Texture& texture) {
   SDL_UpdateTexture(made, nullptr, pixels, texture.pixelWidth() * 4);
   SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(made, SDL_ScaleModeLinear);
-  gpu.emplace(texture.id(), made);
+  gpu.emplace(texture.id(), GpuCopy{made, drawCount, texture.isPacked() && texture.byteSize() >= RELEASE_MIN_BYTES});
   // A window's renderer keeps the only full copy an art texture needs (a headless screenshot's renderer
   // lives for one picture, so its textures keep their pixels). Packed pixels stay: they are small, and
   // make the copy again without rasterising.
@@ -83,6 +86,7 @@ void SdlRenderer::adopt(SDL_Renderer* fresh) {
 
 void SdlRenderer::draw(const display::RenderQueue& queue, std::uint32_t clearRgb) {
   if (!renderer) return;
+  ++drawCount;
   SDL_SetRenderDrawColor(renderer, (clearRgb >> 16) & 0xff, (clearRgb >> 8) & 0xff, clearRgb & 0xff, 0xff);
   SDL_RenderSetClipRect(renderer, nullptr);
   SDL_RenderClear(renderer);
@@ -119,6 +123,26 @@ void SdlRenderer::draw(const display::RenderQueue& queue, std::uint32_t clearRgb
     SDL_SetTextureColorMod(texture, (command.tint >> 16) & 0xff, (command.tint >> 8) & 0xff, command.tint & 0xff);
     SDL_RenderCopyExF(renderer, texture, &source, &destination, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
   }
+  releaseIdleCopies();
+}
+
+void SdlRenderer::releaseIdleCopies() {
+  if (drawCount <= IDLE_DRAWS_BEFORE_RELEASE) return;
+  const std::uint64_t usedSince = drawCount - IDLE_DRAWS_BEFORE_RELEASE;
+  for (auto it = gpu.begin(); it != gpu.end();) {
+    // Copies this big are mapped on their own, so their memory goes straight back to the system.
+    if (it->second.releasable && it->second.lastDrawn < usedSince) {
+      SDL_DestroyTexture(it->second.texture);
+      it = gpu.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void SdlRenderer::destroyAll() {
+  for (auto& [id, copy] : gpu) SDL_DestroyTexture(copy.texture);
+  gpu.clear();
 }
 
 void SdlRenderer::giveBackDroppedPixels() {
@@ -165,15 +189,12 @@ bool SdlRenderer::presentsInVsync() const {
   return (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
 }
 
-void SdlRenderer::deviceReset() {
-  for (auto& [id, texture] : gpu) SDL_DestroyTexture(texture);
-  gpu.clear();
-}
+void SdlRenderer::deviceReset() { destroyAll(); }
 
 void SdlRenderer::evict(std::uint64_t textureId) {
   auto found = gpu.find(textureId);
   if (found == gpu.end()) return;
-  SDL_DestroyTexture(found->second);
+  SDL_DestroyTexture(found->second.texture);
   gpu.erase(found);
 }
 

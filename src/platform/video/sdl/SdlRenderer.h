@@ -15,8 +15,16 @@ namespace video {
 
 // Draws through an SDL renderer (a window's GPU renderer or a software one over a surface). GPU copies
 // of textures are made on first use, on the frame thread, and dropped on eviction or device reset.
+// A large copy of packed art that has gone undrawn for a while is let go too (a screen that was
+// left): the pack stays, so a later draw uploads it again within the frame that shows it.
 class SdlRenderer final : public Renderer, public display::TextureCache {
  public:
+  // Draws a copy may sit unused before it goes: longer than any frame animation's cycle, so only a
+  // screen that is no longer shown loses its copies. A static screen draws nothing, so keeps them.
+  static constexpr std::uint64_t IDLE_DRAWS_BEFORE_RELEASE = 120;
+  // Smaller copies stay: they cost little, and the allocator would keep their memory anyway.
+  static constexpr std::size_t RELEASE_MIN_BYTES = std::size_t{256} << 10;
+
   // Takes ownership of the renderer; a surface, when given, is what a software renderer draws into.
   SdlRenderer(SDL_Renderer* renderer, SDL_Surface* target);
   ~SdlRenderer() override;
@@ -32,6 +40,7 @@ class SdlRenderer final : public Renderer, public display::TextureCache {
   void evict(std::uint64_t textureId) override;
 
   std::size_t gpuTextureCount() const { return gpu.size(); }
+  bool holdsCopyOf(const display::Texture& texture) const { return gpu.count(texture.id()) != 0; }
   // The drawn picture as ARGB words, rows of `width`; the reason when it cannot be read.
   std::string readPixels(std::vector<std::uint32_t>& argb, int& width, int& height);
 
@@ -43,12 +52,21 @@ class SdlRenderer final : public Renderer, public display::TextureCache {
  private:
   // Pixels let go after upload are handed back to the system once this much has gathered.
   static constexpr std::size_t GIVE_BACK_BYTES = std::size_t{4} << 20;
+  struct GpuCopy {
+    SDL_Texture* texture = nullptr;
+    std::uint64_t lastDrawn = 0;
+    // Packed art whose copy is big enough to be worth letting go while unused.
+    bool releasable = false;
+  };
   SDL_Texture* upload(const display::Texture& texture);
+  void releaseIdleCopies();
   void giveBackDroppedPixels();
+  void destroyAll();
   std::size_t droppedBytes = 0;
+  std::uint64_t drawCount = 0;
   SDL_Renderer* renderer;
   SDL_Surface* surface;
-  std::unordered_map<std::uint64_t, SDL_Texture*> gpu;
+  std::unordered_map<std::uint64_t, GpuCopy> gpu;
 };
 
 }  // namespace video
