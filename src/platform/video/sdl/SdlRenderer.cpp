@@ -127,11 +127,11 @@ void SdlRenderer::draw(const display::RenderQueue& queue, std::uint32_t clearRgb
 }
 
 void SdlRenderer::releaseIdleCopies() {
-  if (drawCount <= IDLE_DRAWS_BEFORE_RELEASE) return;
-  const std::uint64_t usedSince = drawCount - IDLE_DRAWS_BEFORE_RELEASE;
+  if (drawCount < IDLE_DRAWS_BEFORE_RELEASE) return;
+  const std::uint64_t unusedSince = drawCount - IDLE_DRAWS_BEFORE_RELEASE;
   for (auto it = gpu.begin(); it != gpu.end();) {
     // Copies this big are mapped on their own, so their memory goes straight back to the system.
-    if (it->second.releasable && it->second.lastDrawn < usedSince) {
+    if (it->second.releasable && it->second.lastDrawn <= unusedSince) {
       SDL_DestroyTexture(it->second.texture);
       it = gpu.erase(it);
     } else {
