@@ -11,6 +11,8 @@
 #include "helpers/GameProcess.h"
 #include "platform/Platform.h"
 #include "platform/art/ArtLibrary.h"
+#include "platform/display/RenderQueue.h"
+#include "platform/video/sdl/SdlRenderer.h"
 
 namespace {
 
@@ -97,6 +99,58 @@ void rasteriseAtRenderScale(benchmark::State& state) {
 }
 BENCHMARK(rasteriseAtRenderScale)->Arg(1000)->Arg(2000)->Arg(2250)->Arg(3000)->Unit(benchmark::kMillisecond)
     ->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+
+// What drawing the hub again costs once the renderer has let its copies go: every texture of the hub's
+// group, built packed at the 1920 x 1080 scale, uploaded from its pack into a software renderer of that
+// size by one draw. `largestMs` is the biggest texture (the hub's background) on its own.
+void uploadHubFromPacks(benchmark::State& state) {
+  platform::Platform::get().setAssetsDir(ASSETS);
+  A& assets = A::getInstance();
+  assets.unloadData();
+  assets.setRenderScale(2.25);
+  assets.startLoading({A::LOAD_STAGE_SELECT});
+  assets.finishLoading();
+  std::string error;
+  auto renderer = video::SdlRenderer::createOffscreen(1920, 1080, error);
+  if (assets.loadError() || !renderer) {
+    state.SkipWithError(assets.loadError() ? assets.loadError()->message().c_str() : error.c_str());
+    return;
+  }
+  display::RenderQueue all;
+  const display::Texture* largest = nullptr;
+  std::size_t bytes = 0;
+  for (const A::Entry& entry : A::catalogue()) {
+    if (entry.group != A::LOAD_STAGE_SELECT) continue;
+    if (auto frames = assets.getTextureVector(entry.id)) {
+      for (const auto& frame : *frames) {
+        const display::Rect one{0, 0, 1, 1};
+        all.push({frame.get(), one, one});
+        bytes += frame->byteSize();
+        if (!largest || frame->byteSize() > largest->byteSize()) largest = frame.get();
+      }
+    }
+  }
+  double largestSeconds = 0;
+  for (auto _ : state) {
+    renderer->deviceReset();
+    renderer->draw(all, 0);
+    state.PauseTiming();
+    renderer->deviceReset();
+    display::RenderQueue one;
+    one.push({largest, {0, 0, 1, 1}, {0, 0, 1, 1}});
+    auto began = steady::now();
+    renderer->draw(one, 0);
+    largestSeconds += std::chrono::duration<double>(steady::now() - began).count();
+    state.ResumeTiming();
+  }
+  state.counters["textures"] = static_cast<double>(all.items().size());
+  state.counters["MiB"] = static_cast<double>(bytes) / (1024.0 * 1024.0);
+  state.counters["largestMs"] = 1000 * largestSeconds / static_cast<double>(state.iterations());
+  renderer.reset();
+  assets.unloadData();
+  assets.setRenderScale(1);
+}
+BENCHMARK(uploadHubFromPacks)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(3)->ReportAggregatesOnly(true);
 
 // One group at a time, to see where the time goes.
 void rasteriseGroup(benchmark::State& state) {
