@@ -56,6 +56,24 @@ target_link_libraries(device-probe PRIVATE quib_system_web)
 set_target_properties(device-probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QUIB_PROBE_SITE})
 configure_file(${CMAKE_CURRENT_SOURCE_DIR}/probe/device.html ${QUIB_PROBE_SITE}/device.html COPYONLY)
 
+# The game's page (web/page) assembled around a stand-in module, as make web assembles it around the game.
+set(QUIB_PAGE_PROBE_MODULE ${CMAKE_BINARY_DIR}/page-probe-module)
+set(QUIB_PAGE_PROBE_SITE ${CMAKE_BINARY_DIR}/page-probe-site)
+add_executable(page-probe ${CMAKE_CURRENT_SOURCE_DIR}/probe/PageProbe.cpp)
+target_compile_options(page-probe PRIVATE ${QUIB_WARNINGS})
+target_link_libraries(page-probe PRIVATE quib_page_web)
+target_link_options(page-probe PRIVATE "--pre-js=${CMAKE_CURRENT_SOURCE_DIR}/shell/text-fields.js")
+set_property(TARGET page-probe APPEND PROPERTY LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/shell/text-fields.js)
+set_target_properties(page-probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QUIB_PAGE_PROBE_MODULE} OUTPUT_NAME quib-tavlin)
+add_custom_target(page-probe-site ALL
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${QUIB_PAGE_PROBE_SITE}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${QUIB_PAGE_PROBE_SITE}
+  COMMAND node ${QUIB_SOURCE_ROOT}/scripts/web/assemble-page.mjs ${QUIB_PAGE_PROBE_MODULE} ${QUIB_PAGE_PROBE_SITE}
+  DEPENDS ${QUIB_SOURCE_ROOT}/scripts/web/assemble-page.mjs ${QUIB_SOURCE_ROOT}/web/page/index.html
+          ${QUIB_SOURCE_ROOT}/web/page/page.js
+  COMMENT "the game's page around the page probe")
+add_dependencies(page-probe-site page-probe)
+
 # The probe site gets its service worker once every page of it is built.
 add_custom_target(probe-site-worker ALL
   COMMAND node ${QUIB_SOURCE_ROOT}/scripts/web/service-worker.mjs ${QUIB_PROBE_SITE}
@@ -84,3 +102,7 @@ add_test(NAME web.offline.second-start-without-the-service
   COMMAND node --experimental-websocket ${QUIB_SOURCE_ROOT}/tests/web/offline.mjs
           ${QUIB_NATIVE_BUILD}/server/ranking-server ${QUIB_PROBE_SITE})
 set_tests_properties(web.offline.second-start-without-the-service PROPERTIES TIMEOUT 300 LABELS "web;browser")
+add_test(NAME web.page.phone-behaviour
+  COMMAND node --experimental-websocket ${QUIB_SOURCE_ROOT}/tests/web/page.mjs
+          ${QUIB_NATIVE_BUILD}/server/ranking-server ${QUIB_PAGE_PROBE_SITE})
+set_tests_properties(web.page.phone-behaviour PROPERTIES TIMEOUT 300 LABELS "web;browser")

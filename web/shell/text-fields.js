@@ -136,7 +136,8 @@
     // What happened since the last call, in the game's compact form (TextControls::Report).
     take() {
       let out = focusLog;
-      for (const [id, text] of edits) out += `E${id},${lengthBytesUTF8(text)}:${text}`;
+      // (No destructuring here: the optimiser of this emscripten mangles it in a pre-js.)
+      edits.forEach((text, id) => { out += `E${id},${lengthBytesUTF8(text)}:${text}`; });
       focusLog = '';
       edits.clear();
       return out;
