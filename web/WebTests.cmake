@@ -73,13 +73,26 @@ add_custom_target(page-probe-site ALL
           ${QUIB_SOURCE_ROOT}/web/page/page.js
   COMMENT "the game's page around the page probe")
 add_dependencies(page-probe-site page-probe)
+set(QUIB_NATIVE_BUILD ${QUIB_SOURCE_ROOT}/build CACHE PATH "The native tree whose ranking-server serves the pages")
+# The art path: the packed art (made by the native tree's quib-art-pack) decoded in the page.
+add_executable(art-probe ${CMAKE_CURRENT_SOURCE_DIR}/probe/ArtProbe.cpp)
+target_compile_options(art-probe PRIVATE ${QUIB_WARNINGS})
+target_link_libraries(art-probe PRIVATE quib_art)
+target_link_options(art-probe PRIVATE -sALLOW_MEMORY_GROWTH=1)
+set_target_properties(art-probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QUIB_PROBE_SITE})
+configure_file(${CMAKE_CURRENT_SOURCE_DIR}/probe/art.html ${QUIB_PROBE_SITE}/art.html COPYONLY)
+add_custom_command(OUTPUT ${QUIB_PROBE_SITE}/art/index.txt
+  COMMAND ${CMAKE_COMMAND} -E env QUIB_NATIVE_BUILD=${QUIB_NATIVE_BUILD} bash ${QUIB_SOURCE_ROOT}/scripts/web/pack-art ${QUIB_PROBE_SITE}
+  DEPENDS ${QUIB_SOURCE_ROOT}/scripts/web/pack-art
+  COMMENT "packing the art into the probe site")
+add_custom_target(probe-site-art ALL DEPENDS ${QUIB_PROBE_SITE}/art/index.txt)
 
 # The probe site gets its service worker once every page of it is built.
 add_custom_target(probe-site-worker ALL
   COMMAND node ${QUIB_SOURCE_ROOT}/scripts/web/service-worker.mjs ${QUIB_PROBE_SITE}
   DEPENDS ${QUIB_SOURCE_ROOT}/scripts/web/service-worker.mjs
   COMMENT "service worker for the probe site")
-add_dependencies(probe-site-worker store-probe ranking-probe device-probe)
+add_dependencies(probe-site-worker store-probe ranking-probe device-probe art-probe probe-site-art)
 
 set(QUIB_NATIVE_BUILD ${QUIB_SOURCE_ROOT}/build CACHE PATH "The native tree whose ranking-server serves the pages")
 add_test(NAME web.store.survives-reload
@@ -106,3 +119,7 @@ add_test(NAME web.page.phone-behaviour
   COMMAND node --experimental-websocket ${QUIB_SOURCE_ROOT}/tests/web/page.mjs
           ${QUIB_NATIVE_BUILD}/server/ranking-server ${QUIB_PAGE_PROBE_SITE})
 set_tests_properties(web.page.phone-behaviour PROPERTIES TIMEOUT 300 LABELS "web;browser")
+add_test(NAME web.art.decoded-at-the-page-scale
+  COMMAND node --experimental-websocket ${QUIB_SOURCE_ROOT}/tests/web/art.mjs
+          ${QUIB_NATIVE_BUILD}/server/ranking-server ${QUIB_PROBE_SITE})
+set_tests_properties(web.art.decoded-at-the-page-scale PROPERTIES TIMEOUT 300 LABELS "web;browser")
