@@ -62,8 +62,6 @@ set(QUIB_PAGE_PROBE_SITE ${CMAKE_BINARY_DIR}/page-probe-site)
 add_executable(page-probe ${CMAKE_CURRENT_SOURCE_DIR}/probe/PageProbe.cpp)
 target_compile_options(page-probe PRIVATE ${QUIB_WARNINGS})
 target_link_libraries(page-probe PRIVATE quib_page_web)
-target_link_options(page-probe PRIVATE "--pre-js=${CMAKE_CURRENT_SOURCE_DIR}/shell/text-fields.js")
-set_property(TARGET page-probe APPEND PROPERTY LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/shell/text-fields.js)
 set_target_properties(page-probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QUIB_PAGE_PROBE_MODULE} OUTPUT_NAME quib-tavlin)
 add_custom_target(page-probe-site ALL
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${QUIB_PAGE_PROBE_SITE}
