@@ -93,6 +93,9 @@
   // screen is up, so the player never sees an empty canvas.
   Module.quibPage = {
     firstScreen() {
+      gameUp = true;
+      // Called from inside a frame: the game hears of a page already hidden or upright after it.
+      setTimeout(tellGame, 0);
       document.getElementById('progress').classList.add('done');
       start.classList.add('gone');
       setTimeout(() => { start.hidden = true; }, 400);
@@ -101,11 +104,12 @@
   };
 
   // --- foreground: hidden, or turned upright on a phone, counts as the app in the background.
+  // Only once the game shows its screens: before that it has nothing to pause.
+  let gameUp = false;
   let toldForeground = true;
   function tellGame() {
     const foreground = document.visibilityState === 'visible' && !document.body.classList.contains('portrait');
-    if (foreground === toldForeground) return;
-    if (typeof Module._quib_page_foreground !== 'function') return;
+    if (!gameUp || foreground === toldForeground) return;
     toldForeground = foreground;
     Module._quib_page_foreground(foreground ? 1 : 0);
   }
@@ -191,7 +195,7 @@
     tellGame();
   });
   window.addEventListener('pagehide', () => {
-    if (typeof Module._quib_page_foreground === 'function' && toldForeground) {
+    if (gameUp && toldForeground) {
       toldForeground = false;
       Module._quib_page_foreground(0);
     }
