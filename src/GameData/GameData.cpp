@@ -181,8 +181,10 @@ void GameData::setScreenSize(int width, int height) {
   if (width <= 0 || height <= 0) return;
   metrics.screenWidth = width;
   metrics.screenHeight = height;
-  // The desktop keeps the canvas's proportions; phones stretch it over the screen.
-  metrics.letterbox = isMobile() ? display::Letterbox::stretched(width, height) : display::Letterbox(width, height);
+  // The desktop keeps the canvas's proportions, and so does a phone's browser (today's tall phones would
+  // widen everything by a third); a phone's app stretches it over the screen.
+  const bool stretched = isMobile() && !platform::Platform::get().hostPage();
+  metrics.letterbox = stretched ? display::Letterbox::stretched(width, height) : display::Letterbox(width, height);
   metrics.appScaleX = metrics.letterbox.scaleX();
   metrics.appScaleY = metrics.letterbox.scaleY();
   metrics.appWidth = wholePart(BASE_WIDTH * metrics.appScaleX);
