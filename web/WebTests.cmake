@@ -21,7 +21,8 @@ add_executable(quib_web_tests
   ${QUIB_TESTS}/util/GameUtilsTest.cpp
   ${QUIB_TESTS}/Objects/RunRulesTest.cpp
   ${QUIB_TESTS}/util/ProgressionTest.cpp
-  ${QUIB_SOURCE_ROOT}/server/tests/FormCodecTest.cpp)
+  ${QUIB_SOURCE_ROOT}/server/tests/FormCodecTest.cpp
+  ${QUIB_SOURCE_ROOT}/server/tests/NickRuleTest.cpp)
 target_include_directories(quib_web_tests PRIVATE ${QUIB_TESTS})
 target_compile_options(quib_web_tests PRIVATE ${QUIB_WARNINGS})
 target_link_libraries(quib_web_tests PRIVATE quib_rules_units quib_store_format quib_protocol quib_display
@@ -121,3 +122,10 @@ add_test(NAME web.art.decoded-at-the-page-scale
   COMMAND node --experimental-websocket ${QUIB_SOURCE_ROOT}/tests/web/art.mjs
           ${QUIB_NATIVE_BUILD}/server/ranking-server ${QUIB_PROBE_SITE})
 set_tests_properties(web.art.decoded-at-the-page-scale PROPERTIES TIMEOUT 300 LABELS "web;browser")
+
+# The game's page driven through its query string, its console trace held against the desktop
+# binary's trace of the same script.
+add_test(NAME web.game.console-trace-and-done
+  COMMAND node --experimental-websocket ${QUIB_SOURCE_ROOT}/tests/web/game-trace.mjs
+          ${QUIB_NATIVE_BUILD}/server/ranking-server ${QUIB_GAME_SITE} ${QUIB_NATIVE_BUILD}/quib-tavlin)
+set_tests_properties(web.game.console-trace-and-done PROPERTIES TIMEOUT 300 LABELS "web;browser")

@@ -181,10 +181,9 @@ void GameData::setScreenSize(int width, int height) {
   if (width <= 0 || height <= 0) return;
   metrics.screenWidth = width;
   metrics.screenHeight = height;
-  // The desktop keeps the canvas's proportions, and so does a phone's browser (today's tall phones would
-  // widen everything by a third); a phone's app stretches it over the screen.
-  const bool stretched = isMobile() && !platform::Platform::get().hostPage();
-  metrics.letterbox = stretched ? display::Letterbox::stretched(width, height) : display::Letterbox(width, height);
+  // The canvas keeps its proportions everywhere, with bars beside it: stretched over today's long phone
+  // screens it would widen everything by a third.
+  metrics.letterbox = display::Letterbox(width, height);
   metrics.appScaleX = metrics.letterbox.scaleX();
   metrics.appScaleY = metrics.letterbox.scaleY();
   metrics.appWidth = wholePart(BASE_WIDTH * metrics.appScaleX);
@@ -321,16 +320,6 @@ void GameData::keepPassword() {
   } else {
     keyring->store(asked, answered);
   }
-}
-
-std::optional<std::string> GameData::takeStoreKeepingNotice() {
-  if (keepingNoticeShown || access == StoreAccess::LOCKED) return std::nullopt;
-  switch (store->keeping()) {
-    case platform::KeyValueStore::Keeping::KEPT: return std::nullopt;
-    case platform::KeyValueStore::Keeping::REFUSED: keepingNoticeShown = true; return MSG_STORE_REFUSED;
-    case platform::KeyValueStore::Keeping::FULL: keepingNoticeShown = true; return MSG_STORE_FULL;
-  }
-  return std::nullopt;
 }
 
 bool GameData::saveNativeData() {
