@@ -163,3 +163,7 @@ add_test(NAME web.art.kept-offline-at-the-scale-in-use
   COMMAND node --experimental-websocket ${QUIB_SOURCE_ROOT}/tests/web/art-offline.mjs
           ${QUIB_NATIVE_BUILD}/server/ranking-server ${QUIB_PROBE_SITE})
 set_tests_properties(web.art.kept-offline-at-the-scale-in-use PROPERTIES TIMEOUT 300 LABELS "web;browser")
+add_test(NAME web.offline.new-build-keeps-its-own-files
+  COMMAND node --experimental-websocket ${QUIB_SOURCE_ROOT}/tests/web/worker-update.mjs
+          ${QUIB_NATIVE_BUILD}/server/ranking-server ${QUIB_PAGE_PROBE_SITE})
+set_tests_properties(web.offline.new-build-keeps-its-own-files PROPERTIES TIMEOUT 300 LABELS "web;browser")
