@@ -3,7 +3,7 @@
 // against a hang; no test asserts how long anything took.
 import { spawn } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
-export { removeFolder };
+export { removeFolder, within };
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { createInterface } from 'node:readline';
@@ -112,9 +112,11 @@ export const PHONE = {
 // Chromium with a profile of its own (kept across launches when `profile` is given).
 export async function launchBrowser({ profile } = {}) {
   const profileDir = profile ?? mkdtempSync(join(tmpdir(), 'quib-web-profile-'));
+  // Sound needs a gesture, as on a phone: the page gets no exemption from the autoplay rule.
   const child = spawn('chromium', ['--headless=new', '--no-sandbox', '--use-angle=swiftshader',
     '--enable-unsafe-swiftshader', '--no-first-run', '--no-default-browser-check', '--remote-debugging-port=0',
-    `--user-data-dir=${profileDir}`, 'about:blank'], { stdio: ['ignore', 'ignore', 'pipe'] });
+    '--autoplay-policy=document-user-activation-required', `--user-data-dir=${profileDir}`, 'about:blank'],
+  { stdio: ['ignore', 'ignore', 'pipe'] });
   let browserUrl;
   try {
     [, browserUrl] = await lineMatching(child.stderr, /DevTools listening on (ws:\/\/\S+)/, 'chromium to start');
@@ -156,10 +158,19 @@ export async function launchBrowser({ profile } = {}) {
   };
 }
 
+// The same phone held upright, and a tablet in landscape.
+export const PHONE_PORTRAIT = { ...PHONE, width: PHONE.height, height: PHONE.width };
+export const TABLET = {
+  width: 1180, height: 820, deviceScaleFactor: 2, mobile: true,
+  userAgent: 'Mozilla/5.0 (Linux; Android 14; SM-X710) AppleWebKit/537.36 (KHTML, like Gecko) ' +
+    'Chrome/120.0.0.0 Safari/537.36',
+};
+
 export async function emulatePhone(session, device = PHONE) {
   await session.send('Emulation.setDeviceMetricsOverride', {
     width: device.width, height: device.height, deviceScaleFactor: device.deviceScaleFactor, mobile: device.mobile,
-    screenOrientation: { type: device.width > device.height ? 'landscapePrimary' : 'portraitPrimary', angle: 90 },
+    screenOrientation: device.width > device.height ? { type: 'landscapePrimary', angle: 90 }
+      : { type: 'portraitPrimary', angle: 0 },
   });
   await session.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
   await session.send('Emulation.setUserAgentOverride', { userAgent: device.userAgent, platform: 'Linux armv8l' });
