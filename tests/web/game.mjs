@@ -1,6 +1,8 @@
 // The game's own page in headless Chromium: its trace rows read off the console (`trace=console`),
 // touches by the DevTools protocol's touch events at design coordinates, screenshots decoded. Every
 // wait polls a condition under the harness's hang guard; nothing here measures time.
+import assert from 'node:assert/strict';
+
 import { within } from './browser.mjs';
 import { decodePng, litRectangle } from './png.mjs';
 
@@ -53,7 +55,12 @@ export class GamePage {
     this.lines = [];
     this.done = false;
     this.canvas = null;
-    session.on('Runtime.consoleAPICalled', ({ args }) => {
+    this.stale = new Set();
+    this.contexts = new Set();
+    session.on('Runtime.executionContextCreated', ({ context }) => this.contexts.add(context.id));
+    session.on('Runtime.consoleAPICalled', ({ args, executionContextId }) => {
+      // A row still on its way from the page before a reload is not the new page's.
+      if (this.stale.has(executionContextId)) return;
       const text = args.map((arg) => arg.value ?? arg.description ?? '').join(' ');
       this.lines.push(text);
       if (text.startsWith('trace ')) this.rows.push(JSON.parse(text.slice(6)));
@@ -70,6 +77,7 @@ export class GamePage {
 
   // A reload starts a new game: the rows and the found canvas are the new page's.
   async reload() {
+    for (const id of this.contexts) this.stale.add(id);
     this.rows = [];
     this.lines = [];
     this.done = false;
@@ -173,3 +181,35 @@ export class GamePage {
 
 export function onHub(row) { return row.screen === HUB; }
 export function popups(row) { return row.popups ?? []; }
+
+const ACTION_RUNNING = 1;
+const ACTION_JUMP = 2;
+const RECORDED_AFTER = 90;  // the game-over popup's frames before it records the run
+
+// From the hub: the run button touched, the run's notice (if shown) continued, one jump made by a
+// finger on the jump button while the hero runs, then no more input until the game over has
+// recorded the run. Returns the run's points.
+export async function playToGameOver(game) {
+  const started = await game.tap(CONTROL.btnRun);
+  const { row: firstRunRow, at } = await game.row((row) => row.screen === RUN, 'the run screen', started);
+  let from = at;
+  if (popups(firstRunRow).includes('PopupDesktopStart')) {
+    await game.row((row) => row.screen === RUN, 'the notice drawn', at + 3);
+    from = await game.tap(CONTROL.btnContinue);
+  }
+  const { at: running } = await game.row(
+    (row) => row.hero?.currentAction === ACTION_RUNNING && row.hero.onGround && popups(row).length === 0,
+    'the hero running', from);
+  // A jump counts only if it came after the finger went down.
+  const pressedAt = Math.max(running + 1, game.rows.length);
+  await game.touchStart(CONTROL.btnJump);
+  const { row: jumping } = await game.row(
+    (row) => row.hero?.currentAction === ACTION_JUMP && row.hero.currentSpeedY < 0, 'the jump', pressedAt);
+  await game.touchEnd();
+  assert.ok(jumping.hero.alive);
+  const { row: over } = await game.row(
+    (row) => popups(row).includes('Popup') && row.popup?.timeCount > RECORDED_AFTER, 'the game over recorded', pressedAt);
+  assert.equal(over.hero.alive, false);
+  console.log(`run started and jumped by touch, game over with ${over.currentPoints} points`);
+  return { score: over.currentPoints };
+}
