@@ -21,7 +21,8 @@ add_executable(quib_web_tests
   ${QUIB_TESTS}/util/GameUtilsTest.cpp
   ${QUIB_TESTS}/Objects/RunRulesTest.cpp
   ${QUIB_TESTS}/util/ProgressionTest.cpp
-  ${QUIB_SOURCE_ROOT}/server/tests/FormCodecTest.cpp)
+  ${QUIB_SOURCE_ROOT}/server/tests/FormCodecTest.cpp
+  ${QUIB_SOURCE_ROOT}/server/tests/NickRuleTest.cpp)
 target_include_directories(quib_web_tests PRIVATE ${QUIB_TESTS})
 target_compile_options(quib_web_tests PRIVATE ${QUIB_WARNINGS})
 target_link_libraries(quib_web_tests PRIVATE quib_rules_units quib_store_format quib_protocol quib_display

@@ -1,79 +1,65 @@
 #include "NickRule.h"
 
-#include <unicode/brkiter.h>
-#include <unicode/uchar.h>
-#include <unicode/unistr.h>
-#include <unicode/utf8.h>
-
 #include <cstdint>
-#include <memory>
+
+#include "NickText.h"
 
 namespace protocol {
 
 namespace {
 
-bool showsNothing(UChar32 codePoint) {
-  switch (u_charType(codePoint)) {
-    case U_CONTROL_CHAR:
-    case U_FORMAT_CHAR:
-    case U_PRIVATE_USE_CHAR:
-    case U_SURROGATE:
-    case U_UNASSIGNED:
-    case U_LINE_SEPARATOR:
-    case U_PARAGRAPH_SEPARATOR:
-      return true;
-    default:
-      break;
+// Reads one code point of strict UTF-8 at `at`, moving past it; nothing for an ill-formed sequence
+// (stray or missing continuation bytes, overlong forms, surrogates, beyond U+10FFFF).
+std::optional<char32_t> nextCodePoint(std::string_view text, std::size_t& at) {
+  const auto byteAt = [&](std::size_t index) { return static_cast<std::uint8_t>(text[index]); };
+  const std::uint8_t lead = byteAt(at);
+  if (lead < 0x80) {
+    ++at;
+    return lead;
   }
-  // Variation selectors only pick a glyph for the character before them; the other ignorable
-  // characters (fillers, invisible operators, tag characters) make an empty-looking nick.
-  return u_hasBinaryProperty(codePoint, UCHAR_DEFAULT_IGNORABLE_CODE_POINT) &&
-         !u_hasBinaryProperty(codePoint, UCHAR_VARIATION_SELECTOR);
-}
-
-// Creating a break iterator loads rule data; each thread keeps one.
-icu::BreakIterator* characterBreaks() {
-  thread_local std::unique_ptr<icu::BreakIterator> breaks = [] {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> made(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    if (U_FAILURE(status)) made.reset();
-    return made;
-  }();
-  return breaks.get();
+  std::size_t length = 0;
+  char32_t codePoint = 0;
+  char32_t lowest = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    codePoint = lead & 0x1Fu;
+    lowest = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    codePoint = lead & 0x0Fu;
+    lowest = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    codePoint = lead & 0x07u;
+    lowest = 0x10000;
+  } else {
+    return std::nullopt;
+  }
+  if (text.size() - at < length) return std::nullopt;
+  for (std::size_t index = 1; index < length; ++index) {
+    const std::uint8_t next = byteAt(at + index);
+    if ((next & 0xC0u) != 0x80u) return std::nullopt;
+    codePoint = (codePoint << 6) | (next & 0x3Fu);
+  }
+  if (codePoint < lowest || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) return std::nullopt;
+  at += length;
+  return codePoint;
 }
 
 }  // namespace
 
 NickRule::Verdict NickRule::check(std::string_view utf8) {
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(utf8.data());
-  const auto length = static_cast<std::int32_t>(utf8.size());
-  if (utf8.size() > static_cast<std::size_t>(INT32_MAX)) return Verdict::TOO_LONG;
   std::size_t codePoints = 0;
-  for (std::int32_t at = 0; at < length;) {
-    UChar32 codePoint = 0;
-    U8_NEXT(bytes, at, length, codePoint);
-    if (codePoint < 0) return Verdict::NOT_UTF8;
-    if (codePoint == U',') return Verdict::COMMA;
-    if (showsNothing(codePoint)) return Verdict::INVISIBLE_CHARACTER;
+  for (std::size_t at = 0; at < utf8.size();) {
+    const std::optional<char32_t> codePoint = nextCodePoint(utf8, at);
+    if (!codePoint) return Verdict::NOT_UTF8;
+    if (*codePoint == U',') return Verdict::COMMA;
+    if (nicktext::showsNothing(*codePoint)) return Verdict::INVISIBLE_CHARACTER;
     if (++codePoints > MAX_CODE_POINTS) return Verdict::TOO_LONG;
   }
-
-  const icu::UnicodeString text = icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), length));
-  icu::BreakIterator* breaks = characterBreaks();
-  if (!breaks) return Verdict::TOO_SHORT;  // without the rule data nothing can be counted: refuse
-  breaks->setText(text);
-  std::size_t visible = 0;
-  for (std::int32_t start = breaks->first(), end = breaks->next(); end != icu::BreakIterator::DONE;
-       start = end, end = breaks->next()) {
-    bool blank = true;
-    for (std::int32_t at = start; at < end && blank;) {
-      const UChar32 codePoint = text.char32At(at);
-      blank = u_isUWhiteSpace(codePoint) != 0;
-      at += U16_LENGTH(codePoint);
-    }
-    if (!blank) ++visible;
-  }
-  return visible >= MIN_VISIBLE ? Verdict::ACCEPTED : Verdict::TOO_SHORT;
+  // Without segmentation nothing can be counted: refused.
+  const std::optional<std::size_t> visible = nicktext::visibleClusters(utf8);
+  return visible && *visible >= MIN_VISIBLE ? Verdict::ACCEPTED : Verdict::TOO_SHORT;
 }
 
 }  // namespace protocol
