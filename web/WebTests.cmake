@@ -85,3 +85,13 @@ add_test(NAME web.offline.second-start-without-the-service
   COMMAND node --experimental-websocket ${QUIB_SOURCE_ROOT}/tests/web/offline.mjs
           ${QUIB_NATIVE_BUILD}/server/ranking-server ${QUIB_PROBE_SITE})
 set_tests_properties(web.offline.second-start-without-the-service PROPERTIES TIMEOUT 300 LABELS "web;browser")
+
+# The game's own page as `make web` builds it, served as `make web-run` serves it, played on a phone
+# in headless Chromium.
+set(QUIB_WEB_ROOT ${QUIB_SOURCE_ROOT}/build-web CACHE PATH "The game's page (make web) the browser tests play")
+foreach(game_test play sign-in lost-context second-tab)
+  add_test(NAME web.game.${game_test}
+    COMMAND node --experimental-websocket ${QUIB_SOURCE_ROOT}/tests/web/game-${game_test}.mjs
+            ${QUIB_NATIVE_BUILD}/server/ranking-server ${QUIB_WEB_ROOT})
+  set_tests_properties(web.game.${game_test} PROPERTIES TIMEOUT 600 LABELS "web;browser;game")
+endforeach()
