@@ -82,13 +82,14 @@ class Session {
       }
     });
   }
-  send(method, params = {}) {
+  // `sessionId` addresses a target attached to this one (the browser's own socket, flattened).
+  send(method, params = {}, sessionId = undefined) {
     const id = this.nextId++;
-    this.socket.send(JSON.stringify({ id, method, params }));
+    this.socket.send(JSON.stringify({ id, method, params, ...(sessionId ? { sessionId } : {}) }));
     return within(new Promise((resolve, reject) => this.waiting.set(id, { resolve, reject })), method);
   }
   on(method, listener) {
-    this.listeners.push((message) => { if (message.method === method) listener(message.params); });
+    this.listeners.push((message) => { if (message.method === method) listener(message.params, message.sessionId); });
   }
   // Evaluates `expression` in the page until it is truthy; returns its value.
   async until(expression, what) {
@@ -143,6 +144,10 @@ export async function launchBrowser({ profile } = {}) {
   const closed = new Promise((resolve) => child.on('exit', resolve));
   return {
     session,
+    // The browser as a whole (its targets, service workers among them).
+    async browserSession() {
+      return connect({ webSocketDebuggerUrl: browserUrl });
+    },
     // Another tab of the same browser (same profile, same origin's storage and locks).
     async newTab() {
       const target = await within(fetch(`http://127.0.0.1:${port}/json/new?about:blank`, { method: 'PUT' })
