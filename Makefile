@@ -65,7 +65,7 @@ package: build
 # (scripts/web/build-deps), the platform-independent suites under node and the browser tests in headless
 # Chromium against the native ranking-server.
 test-web: configure
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target ranking-server
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target ranking-server quib-tavlin
 	@JOBS=$(JOBS) QUIB_NATIVE_BUILD=$(abspath $(BUILD_DIR)) bash scripts/web/build $(WEB_TREE)
 	ctest --test-dir $(WEB_TREE) -L web -j $(JOBS) --output-on-failure
 

@@ -86,6 +86,13 @@ add_test(NAME web.offline.second-start-without-the-service
           ${QUIB_NATIVE_BUILD}/server/ranking-server ${QUIB_PROBE_SITE})
 set_tests_properties(web.offline.second-start-without-the-service PROPERTIES TIMEOUT 300 LABELS "web;browser")
 
+# The game's page driven through its query string, its console trace held against the desktop
+# binary's trace of the same script.
+add_test(NAME web.game.console-trace-and-done
+  COMMAND node --experimental-websocket ${QUIB_SOURCE_ROOT}/tests/web/game-trace.mjs
+          ${QUIB_NATIVE_BUILD}/server/ranking-server ${QUIB_GAME_SITE} ${QUIB_NATIVE_BUILD}/quib-tavlin)
+set_tests_properties(web.game.console-trace-and-done PROPERTIES TIMEOUT 300 LABELS "web;browser")
+
 # The game's own page as `make web` builds it, served as `make web-run` serves it, played on a phone
 # in headless Chromium.
 set(QUIB_WEB_ROOT ${QUIB_SOURCE_ROOT}/build-web CACHE PATH "The game's page (make web) the browser tests play")

@@ -20,7 +20,7 @@
 #include "platform/audio/AudioBackend.h"
 #include "platform/display/Font.h"
 #include "platform/display/MediaDecoder.h"
-#include "platform/net/curl/CurlHttpClient.h"
+#include "platform/net/HttpClientFactory.h"
 #include "platform/storage/CredentialStoreFactory.h"
 #include "platform/system/PrivateFolders.h"
 #include "platform/system/Log.h"
@@ -132,18 +132,15 @@ bool Application::prepare(std::string& error, int& status) {
   runtime->drawableSize(width, height);
   platform.device().screenWidth = width;
   platform.device().screenHeight = height;
-  // Each data folder (profile) keeps its password in a keyring item of its own; the one item an older
-  // version kept for all of them belongs to the default folder (the one used without --data-dir). The keyring is found and opened on
-  // the store's worker, so a slow or locked keyring never holds a frame.
+  // Protected storage is found and opened on the store's credential worker, so a slow or locked
+  // keyring never holds a frame; the default folder (no --data-dir) also reads an older version's item.
   const bool defaultFolder = !options.dataDir;
   platform.setCredentialOpener([defaultFolder](const std::filesystem::path& storeFile) {
-    return platform::makeCredentialStore(platform::SecretCredentialStore::accountForStore(storeFile),
-                                         defaultFolder ? std::string(platform::SecretCredentialStore::DEFAULT_ACCOUNT)
-                                                       : std::string());
+    return platform::openCredentialStore(storeFile, defaultFolder);
   });
   // A wait for a store another program holds ends at once when the player asks to quit.
   platform.setQuitCheck([this] { return runtime && runtime->quitPending(); });
-  platform.setHttp(std::make_unique<platform::CurlHttpClient>());
+  platform.setHttp(platform::openHttpClient());
 
   std::string fontError;
   auto vectorFont = platform.media().openFont(assets / "vector-font" / "ObelixPro.ttf", fontError);
@@ -156,17 +153,25 @@ bool Application::prepare(std::string& error, int& status) {
 }
 
 int Application::run() {
+  if (std::optional<int> ended = start()) return *ended;
+  while (step()) {
+    if (wakeTime) std::this_thread::sleep_until(*wakeTime);
+  }
+  return finish();
+}
+
+std::optional<int> Application::start() {
   std::string error;
   int status = EXIT_OK;
   if (!prepare(error, status)) {
-    platform::debugLine("quib-tavlin: " + error);
+    reportFailure("quib-tavlin: " + error);
     return status;
   }
   // The store is read before anything is built on it: another program's database stops the game here,
   // untouched.
   GameData& data = GameData::getInstance();
   if (data.storeAccess() == GameData::StoreAccess::FOREIGN) {
-    platform::debugLine("quib-tavlin: " + data.storeFile() + " is another program's database (" + data.storeProblem() +
+    reportFailure("quib-tavlin: " + data.storeFile() + " is another program's database (" + data.storeProblem() +
                         "), not a Quib Tavlin save file; nothing in it was changed (give another folder with --data-dir)");
     return EXIT_BAD_INPUT;
   }
@@ -196,22 +201,81 @@ int Application::run() {
   // --- art: the start image first, presented at once; every group is built meanwhile.
   // The start image is up for a moment only: showing it at once matters more than its last bit of
   // sharpness, so on large windows it is rasterised at a lower scale and drawn scaled.
-  display::TexturePtr startImage = buildStartImage(std::min(renderScale(), START_IMAGE_MAX_SCALE), error);
+  startImage = buildStartImage(std::min(renderScale(), START_IMAGE_MAX_SCALE), error);
   if (!startImage) {
-    platform::debugLine("quib-tavlin: " + error);
+    reportFailure("quib-tavlin: " + error);
     return EXIT_FAILURE_START;
   }
   entry->setUp(*stage, startImage);
-  if (!showStartImageWhileLoading()) return EXIT_OK;
+  // The start image is the first picture; the art is rasterised only once it is up.
+  present(options.fixedStep ? 0 : platform::Platform::get().clock().realMillis(), 0, true);
+  return std::nullopt;
+}
+
+bool Application::step() {
+  wakeTime.reset();
+  if (endStatus) return false;
+  if (loopPhase == Phase::LOADING) return stepWhileLoading();
+  if (quitRequested || lastFrameDone) return false;
+  if (options.fixedStep) {
+    stepFixed();
+  } else {
+    stepRealTime();
+  }
+  return true;
+}
+
+int Application::finish() {
+  if (endStatus) return *endStatus;
+  writeRunCost();
+  return exitStatus;
+}
+
+void Application::reportFailure(const std::string& line) {
+  platform::debugLine(line);
+  failureLine = line;
+}
+
+bool Application::endWith(int status) {
+  endStatus = status;
+  return false;
+}
+
+bool Application::stepWhileLoading() {
+  auto& clock = platform::Platform::get().clock();
+  if (loadingPassesBeforeArt > 0) {
+    --loadingPassesBeforeArt;
+    return true;
+  }
+  if (!loadingStarted) {
+    loadingStarted = true;
+    entry->startLoading();
+  }
+  // The window stays alive meanwhile: it can be moved, resized and closed, and is drawn again when
+  // it needs to be. Nothing else is handled before the first screen exists.
+  if (!entry->loadingDone()) {
+    for (const auto& event : runtime->poll()) {
+      using T = platform::InputEvent::Type;
+      if (event.type == T::QUIT) quitRequested = true;
+      if (event.type == T::RESIZE || event.type == T::REDRAW || event.type == T::RENDER_RESET) deliver(event);
+    }
+    if (redrawWanted && !quitRequested) present(options.fixedStep ? 0 : clock.realMillis(), 0, false);
+    wakeTime = std::chrono::steady_clock::now() + std::chrono::milliseconds(LOADING_POLL_MS);
+    return true;
+  }
+  if (quitRequested) return endWith(EXIT_OK);
+  entry->finishLoading();
+  redrawWanted = true;
+  AssetsManager& assets = AssetsManager::getInstance();
   if (const auto& failure = assets.loadError()) {
-    platform::debugLine("quib-tavlin: " + failure->message());
-    return EXIT_FAILURE_START;
+    reportFailure("quib-tavlin: " + failure->message());
+    return endWith(EXIT_FAILURE_START);
   }
   if (options.contactSheet) {
     std::string sheetError = writeContactSheet(*options.contactSheet, startImage);
-    if (sheetError.empty()) return EXIT_OK;
+    if (sheetError.empty()) return endWith(EXIT_OK);
     platform::debugLine("quib-tavlin: cannot write contact sheet " + options.contactSheet->string() + ": " + sheetError);
-    return EXIT_FAILURE_START;
+    return endWith(EXIT_FAILURE_START);
   }
   // --- end art
   if (GameData::getInstance().isMobile()) runtime->keepScreenAwake();
@@ -221,8 +285,18 @@ int Application::run() {
     if (*options.screen == GameMain::SCREEN_PLAY_GAME) MusicManager::getInstance().stopMusic();
     root->changeScreen(*options.screen);
   }
-
-  return runFrames();
+  loopPhase = Phase::RUNNING;
+  if (options.fixedStep) {
+    fixedSchedule.emplace(presentRate());
+    fixedStarted = std::chrono::steady_clock::now();
+  } else {
+    presentMs = 1000.0 / presentRate();
+    ruleSteps.emplace(clock.realMillis());
+    // The first step's elapsed time counts from the process start, as the rules expect.
+    clock.startRuleClock(clock.realMillis() - RuleStepAccumulator::STEP_MS);
+    lastPresentMs = -presentMs;
+  }
+  return true;
 }
 
 bool Application::screenshotDue() const {
@@ -242,97 +316,58 @@ unsigned Application::presentRate() const {
   return FALLBACK_PRESENT_HZ;
 }
 
-bool Application::showStartImageWhileLoading() {
-  // The start image is the first picture; the art is rasterised only once it is up.
-  auto& clock = platform::Platform::get().clock();
-  present(options.fixedStep ? 0 : clock.realMillis(), 0, true);
-  entry->startLoading();
-  // The window stays alive meanwhile: it can be moved, resized and closed, and is drawn again when
-  // it needs to be. Nothing else is handled before the first screen exists.
-  while (!entry->loadingDone()) {
-    for (const auto& event : runtime->poll()) {
-      using T = platform::InputEvent::Type;
-      if (event.type == T::QUIT) quitRequested = true;
-      if (event.type == T::RESIZE || event.type == T::REDRAW || event.type == T::RENDER_RESET) deliver(event);
-    }
-    if (redrawWanted && !quitRequested) present(options.fixedStep ? 0 : clock.realMillis(), 0, false);
-    std::this_thread::sleep_for(std::chrono::milliseconds(LOADING_POLL_MS));
-  }
-  if (quitRequested) return false;
-  entry->finishLoading();
-  redrawWanted = true;
-  return true;
-}
-
-int Application::runFrames() {
-  if (options.fixedStep) {
-    runFixedStep();
-  } else {
-    runRealTime();
-  }
-  writeRunCost();
-  return exitStatus;
-}
-
 void Application::pollInput() {
   for (auto& event : runtime->poll()) pendingInput.push_back(std::move(event));
 }
 
-void Application::runFixedStep() {
+void Application::stepFixed() {
   using steady = std::chrono::steady_clock;
   auto& clock = platform::Platform::get().clock();
-  FixedPresentSchedule schedule(presentRate());
+  const FixedPresentSchedule::Frame next = fixedSchedule->next();
+  while (ruleFrame < next.stepsBefore && !quitRequested && !lastFrameDone && !screenshotDue()) {
+    pollInput();
+    clock.advanceFrame();
+    runFrame(++ruleFrame);
+  }
+  present(next.presentMs, next.alpha, true);
+  followResize();
   // Headless deterministic runs go as fast as they can; a window shows them at their rate.
-  const bool paced = runtime->hasWindow();
-  const auto started = steady::now();
-  while (!quitRequested && !lastFrameDone) {
-    const FixedPresentSchedule::Frame next = schedule.next();
-    while (ruleFrame < next.stepsBefore && !quitRequested && !lastFrameDone && !screenshotDue()) {
-      pollInput();
-      clock.advanceFrame();
-      runFrame(++ruleFrame);
-    }
-    present(next.presentMs, next.alpha, true);
-    followResize();
-    if (paced) std::this_thread::sleep_until(started + std::chrono::duration_cast<steady::duration>(
-                                                           std::chrono::duration<double, std::milli>(next.presentMs)));
+  if (runtime->hasWindow()) {
+    wakeTime = fixedStarted + std::chrono::duration_cast<steady::duration>(std::chrono::duration<double, std::milli>(next.presentMs));
   }
 }
 
-void Application::runRealTime() {
+void Application::stepRealTime() {
   auto& clock = platform::Platform::get().clock();
-  const double presentMs = 1000.0 / presentRate();
-  RuleStepAccumulator steps(clock.realMillis());
-  // The first step's elapsed time counts from the process start, as the rules expect.
-  clock.startRuleClock(clock.realMillis() - RuleStepAccumulator::STEP_MS);
-  double lastPresentMs = -presentMs;
-  while (!quitRequested && !lastFrameDone) {
-    pollInput();
-    const double now = clock.realMillis();
-    const RuleStepAccumulator::Due due = steps.advanceTo(now);
-    for (unsigned step = 0; step < due.steps && !quitRequested && !lastFrameDone && !screenshotDue(); ++step) {
-      clock.advanceRuleClock(RuleStepAccumulator::STEP_MS + (step + 1 == due.steps ? due.extraMs : 0));
-      runFrame(++ruleFrame);
-    }
-    followResize();
-    const bool moving = stage->movesBetweenSteps();
-    // A frame is due at the presentation rate while something moves; otherwise only after a step
-    // (and then only if the picture changed) or when the window needs it. A renderer in step with
-    // the display waits in present() as well; pacing here keeps one that only claims to (or a
-    // driver without a display) from spinning.
-    const bool frameDue = now - lastPresentMs >= presentMs * PRESENT_EARLY_FRACTION;
-    const bool forced = redrawWanted || lastFrameDone || screenshotDue();
-    if (forced || (moving && frameDue) || (!moving && due.steps > 0)) {
-      if (present(now, steps.alpha(clock.realMillis()), false)) lastPresentMs = now;
-    }
-    if (lastFrameDone || quitRequested) break;
-    // Sleep until the next rule step, or the next frame while something moves, or a little while
-    // when art being rasterised again or a resize settling needs a look.
-    double wake = steps.nextStepMs();
-    if (moving) wake = std::min(wake, lastPresentMs + presentMs);
-    if (resizedAtMs || AssetsManager::getInstance().isRescaling()) wake = std::min(wake, now + LOADING_POLL_MS * 4);
-    const double wait = wake - clock.realMillis();
-    if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(wait));
+  RuleStepAccumulator& steps = *ruleSteps;
+  pollInput();
+  const double now = clock.realMillis();
+  const RuleStepAccumulator::Due due = steps.advanceTo(now);
+  for (unsigned step = 0; step < due.steps && !quitRequested && !lastFrameDone && !screenshotDue(); ++step) {
+    clock.advanceRuleClock(RuleStepAccumulator::STEP_MS + (step + 1 == due.steps ? due.extraMs : 0));
+    runFrame(++ruleFrame);
+  }
+  followResize();
+  const bool moving = stage->movesBetweenSteps();
+  // A frame is due at the presentation rate while something moves; otherwise only after a step
+  // (and then only if the picture changed) or when the window needs it. A renderer in step with
+  // the display waits in present() as well; pacing here keeps one that only claims to (or a
+  // driver without a display) from spinning.
+  const bool frameDue = now - lastPresentMs >= presentMs * PRESENT_EARLY_FRACTION;
+  const bool forced = redrawWanted || lastFrameDone || screenshotDue();
+  if (forced || (moving && frameDue) || (!moving && due.steps > 0)) {
+    if (present(now, steps.alpha(clock.realMillis()), false)) lastPresentMs = now;
+  }
+  if (lastFrameDone || quitRequested) return;
+  // Sleep until the next rule step, or the next frame while something moves, or a little while
+  // when art being rasterised again or a resize settling needs a look.
+  double wake = steps.nextStepMs();
+  if (moving) wake = std::min(wake, lastPresentMs + presentMs);
+  if (resizedAtMs || AssetsManager::getInstance().isRescaling()) wake = std::min(wake, now + LOADING_POLL_MS * 4);
+  const double wait = wake - clock.realMillis();
+  if (wait > 0) {
+    wakeTime = std::chrono::steady_clock::now() +
+             std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double, std::milli>(wait));
   }
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "platform/display/Stage.h"
 #include "platform/display/TextEntry.h"
 #include "platform/system/Runtime.h"
+#include "util/FrameSchedule.h"
 
 class AutoPlayer;
 class Main;
@@ -52,12 +54,32 @@ class Application {
   // Returns the process's exit status; problems are reported in one line on standard error.
   int run();
 
+  // The same loop for a host that calls back once per display frame (a page): start() up to the start
+  // image on screen (a status when the game ended there), then step() once per pass until it answers
+  // false, then finish() for the exit status. run() does just this, sleeping until wakeAt() between.
+  std::optional<int> start();
+  bool step();
+  int finish();
+  // When the pass after this one is due; nothing: at once.
+  const std::optional<std::chrono::steady_clock::time_point>& wakeAt() const { return wakeTime; }
+  // Passes that only keep the start image up before the art is built: a page shows a frame only once
+  // the pass that drew it has returned.
+  void holdStartImage(unsigned passes) { loadingPassesBeforeArt = passes; }
+  // Every trace row to this function instead of a file (the page's console).
+  void traceTo(automation::TraceWriter::LineSink sink) { traceWriter.openLines(std::move(sink)); }
+  bool framesDone() const { return lastFrameDone; }
+  // The one line that said why the game ended early (also on standard error); empty if none did.
+  const std::string& failure() const { return failureLine; }
+
  private:
+  enum class Phase { LOADING, RUNNING };
+
   bool prepare(std::string& error, int& status);
-  bool showStartImageWhileLoading();
-  int runFrames();
-  void runFixedStep();
-  void runRealTime();
+  bool stepWhileLoading();
+  bool endWith(int status);
+  void reportFailure(const std::string& line);
+  void stepFixed();
+  void stepRealTime();
   void pollInput();
   void runFrame(std::uint64_t frame);
   // Presents a frame blended `alpha` of the way from the previous rule step to the latest; with
@@ -99,6 +121,19 @@ class Application {
   automation::PresentLog presentLog;
   bool quitRequested = false;
   int exitStatus = EXIT_OK;
+  // The loop's own state between passes.
+  Phase loopPhase = Phase::LOADING;
+  std::optional<int> endStatus;
+  std::string failureLine;
+  std::optional<std::chrono::steady_clock::time_point> wakeTime;
+  display::TexturePtr startImage;
+  unsigned loadingPassesBeforeArt = 0;
+  bool loadingStarted = false;
+  std::optional<FixedPresentSchedule> fixedSchedule;
+  std::chrono::steady_clock::time_point fixedStarted;
+  std::optional<RuleStepAccumulator> ruleSteps;
+  double presentMs = 0;
+  double lastPresentMs = 0;
   // Plays the runs itself (--autoplay); menus and notices stay with the input script.
   std::unique_ptr<AutoPlayer> autoPlayer;
 };

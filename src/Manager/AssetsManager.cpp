@@ -8,6 +8,7 @@
 #include "platform/art/ArtLibrary.h"
 #include "platform/display/BitmapFont.h"
 #include "platform/display/Font.h"
+#include "platform/system/Background.h"
 #include "platform/system/Log.h"
 
 namespace {
@@ -182,7 +183,7 @@ void AssetsManager::startLoading(const std::vector<unsigned>& groups) {
   giveBackBudget(members);
   const double scale = wantedScale;
   const std::size_t budget = budgetBytes;
-  loading = std::async(std::launch::async, [this, members = std::move(members), scale, budget]() mutable {
+  loading = platform::startInBackground([this, members = std::move(members), scale, budget]() mutable {
     return buildBatch(std::move(members), scale, budget, true);
   });
 }
@@ -226,7 +227,7 @@ void AssetsManager::rescaleInBackground(double windowScale) {
   }
   wantedScale = windowScale;
   const std::size_t budget = budgetBytes;
-  rescaling = std::async(std::launch::async, [this, members = std::move(members), windowScale, budget]() mutable {
+  rescaling = platform::startInBackground([this, members = std::move(members), windowScale, budget]() mutable {
     return buildBatch(std::move(members), windowScale, budget, false);
   });
 }

@@ -17,7 +17,7 @@ bool TraceWriter::open(const std::filesystem::path& file, std::string& error) {
 
 void TraceWriter::write(std::uint64_t frame, const GameMain* root, const std::vector<unsigned>& sounds,
                         const std::string& focus) {
-  if (!out.is_open()) return;
+  if (!isOpen()) return;
   GameData& data = GameData::getInstance();
   Json line = Json::object();
   JsonStateSink sink(line);
@@ -40,6 +40,10 @@ void TraceWriter::write(std::uint64_t frame, const GameMain* root, const std::ve
   });
   if (!focus.empty()) sink.put("focus", focus);
   if (screen) screen->trace(sink);
+  if (lines) {
+    lines(line.dump());
+    return;
+  }
   out << line.dump() << '\n';
   out.flush();
 }

@@ -17,4 +17,9 @@ std::unique_ptr<CredentialStore> makeCredentialStore(std::string account, std::s
   return std::make_unique<MemoryCredentialStore>();
 }
 
+std::unique_ptr<CredentialStore> openCredentialStore(const std::filesystem::path& storeFile, bool defaultFolder) {
+  return makeCredentialStore(SecretCredentialStore::accountForStore(storeFile),
+                             defaultFolder ? std::string(SecretCredentialStore::DEFAULT_ACCOUNT) : std::string());
+}
+
 }  // namespace platform

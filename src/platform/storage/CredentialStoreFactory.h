@@ -1,4 +1,5 @@
 #pragma once
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -11,5 +12,11 @@ namespace platform {
 // one debug line saying so.
 std::unique_ptr<CredentialStore> makeCredentialStore(
     std::string account = std::string(SecretCredentialStore::DEFAULT_ACCOUNT), std::string legacyAccount = {});
+
+// Protected storage for the password of the local store in storeFile, on the platform's own backend.
+// Natively each data folder keeps its password in a keyring item of its own (the default folder also
+// reads the one item an older version kept for all folders); in a page the password is kept for the
+// session only, never written anywhere. Called on the credential worker, never on the frame.
+std::unique_ptr<CredentialStore> openCredentialStore(const std::filesystem::path& storeFile, bool defaultFolder);
 
 }  // namespace platform
