@@ -3,7 +3,7 @@
 //   node --experimental-websocket game-second-tab.mjs RANKING_SERVER WEB_ROOT
 import assert from 'node:assert/strict';
 
-import { emulatePhone, launchBrowser, startService } from './browser.mjs';
+import { emulatePhone, launchBrowser, startService, within } from './browser.mjs';
 import { GamePage, onHub } from './game.mjs';
 
 const [serverBinary, webRoot] = process.argv.slice(2);
@@ -20,10 +20,17 @@ try {
   await emulatePhone(secondSession);
   const second = new GamePage(secondSession);
   await second.open(url);
-  const said = await secondSession.until(
-    "(() => { const text = document.body.innerText; return /another tab|elsewhere/i.test(text) && text; })()",
-    'the second tab saying the game is open elsewhere');
-  console.log(`second tab: ${said.trim().split('\n').find((line) => /another tab|elsewhere/i.test(line))}`);
+  const ELSEWHERE = /another tab|elsewhere/i;
+  const said = await within((async () => {
+    for (;;) {
+      const text = await second.evaluate('document.body.innerText');
+      const line = text.split('\n').find((part) => ELSEWHERE.test(part)) ??
+        second.rows.map((row) => row.message ?? '').find((message) => ELSEWHERE.test(message));
+      if (line) return line;
+      await new Promise((wake) => setTimeout(wake, 100));
+    }
+  })(), 'the second tab saying the game is open elsewhere');
+  console.log(`second tab: ${said.trim()}`);
   assert.ok(!second.rows.some(onHub), 'the second tab plays');
 
   // A tab in the background draws no frames: the first tab comes to the front again.
