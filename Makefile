@@ -65,13 +65,13 @@ package: build
 # (scripts/web/build-deps), the platform-independent suites under node and the browser tests in headless
 # Chromium against the native ranking-server.
 test-web: configure
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target ranking-server quib-tavlin
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target ranking-server quib-art-pack quib-tavlin
 	@JOBS=$(JOBS) QUIB_NATIVE_BUILD=$(abspath $(BUILD_DIR)) bash scripts/web/build $(WEB_TREE)
 	ctest --test-dir $(WEB_TREE) -L web -j $(JOBS) --output-on-failure
 
 # WEB_ROOT and the leaderboard from one origin; WEB_SERVER_ARGS="--tls-cert C --tls-key K" for a phone.
 web-run: configure
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target ranking-server
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target ranking-server quib-art-pack
 	$(BUILD_DIR)/server/ranking-server --web-root $(WEB_ROOT) --listen $(WEB_LISTEN) \
 	  --db $(BUILD_DIR)/web-ranking.sqlite3 $(WEB_SERVER_ARGS)
 

@@ -57,12 +57,34 @@ target_link_libraries(device-probe PRIVATE quib_system_web)
 set_target_properties(device-probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QUIB_PROBE_SITE})
 configure_file(${CMAKE_CURRENT_SOURCE_DIR}/probe/device.html ${QUIB_PROBE_SITE}/device.html COPYONLY)
 
+set(QUIB_NATIVE_BUILD ${QUIB_SOURCE_ROOT}/build CACHE PATH "The native tree whose ranking-server serves the pages")
+# The art path: the packed art (made by the native tree's quib-art-pack) decoded in the page.
+add_executable(art-probe ${CMAKE_CURRENT_SOURCE_DIR}/probe/ArtProbe.cpp)
+target_compile_options(art-probe PRIVATE ${QUIB_WARNINGS})
+target_link_libraries(art-probe PRIVATE quib_art)
+target_link_options(art-probe PRIVATE -sALLOW_MEMORY_GROWTH=1)
+set_target_properties(art-probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QUIB_PROBE_SITE})
+configure_file(${CMAKE_CURRENT_SOURCE_DIR}/probe/art.html ${QUIB_PROBE_SITE}/art.html COPYONLY)
+add_custom_command(OUTPUT ${QUIB_PROBE_SITE}/art/index.txt
+  COMMAND ${CMAKE_COMMAND} -E env QUIB_NATIVE_BUILD=${QUIB_NATIVE_BUILD} bash ${QUIB_SOURCE_ROOT}/scripts/web/pack-art ${QUIB_PROBE_SITE}
+  DEPENDS ${QUIB_SOURCE_ROOT}/scripts/web/pack-art
+  COMMENT "packing the art into the probe site")
+add_custom_target(probe-site-art ALL DEPENDS ${QUIB_PROBE_SITE}/art/index.txt)
+
+# The game's window and renderer drawing after the WebGL context was lost and restored.
+add_executable(render-probe ${CMAKE_CURRENT_SOURCE_DIR}/probe/RenderProbe.cpp)
+target_compile_options(render-probe PRIVATE ${QUIB_WARNINGS})
+target_link_libraries(render-probe PRIVATE quib_sdl SDL2::SDL2-static)
+target_link_options(render-probe PRIVATE -sALLOW_MEMORY_GROWTH=1)
+set_target_properties(render-probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QUIB_PROBE_SITE})
+configure_file(${CMAKE_CURRENT_SOURCE_DIR}/probe/render.html ${QUIB_PROBE_SITE}/render.html COPYONLY)
+
 # The probe site gets its service worker once every page of it is built.
 add_custom_target(probe-site-worker ALL
   COMMAND node ${QUIB_SOURCE_ROOT}/scripts/web/service-worker.mjs ${QUIB_PROBE_SITE}
   DEPENDS ${QUIB_SOURCE_ROOT}/scripts/web/service-worker.mjs
   COMMENT "service worker for the probe site")
-add_dependencies(probe-site-worker store-probe ranking-probe device-probe)
+add_dependencies(probe-site-worker store-probe ranking-probe device-probe art-probe probe-site-art render-probe)
 
 set(QUIB_NATIVE_BUILD ${QUIB_SOURCE_ROOT}/build CACHE PATH "The native tree whose ranking-server serves the pages")
 add_test(NAME web.store.survives-reload
@@ -85,6 +107,14 @@ add_test(NAME web.offline.second-start-without-the-service
   COMMAND node --experimental-websocket ${QUIB_SOURCE_ROOT}/tests/web/offline.mjs
           ${QUIB_NATIVE_BUILD}/server/ranking-server ${QUIB_PROBE_SITE})
 set_tests_properties(web.offline.second-start-without-the-service PROPERTIES TIMEOUT 300 LABELS "web;browser")
+add_test(NAME web.art.decoded-at-the-page-scale
+  COMMAND node --experimental-websocket ${QUIB_SOURCE_ROOT}/tests/web/art.mjs
+          ${QUIB_NATIVE_BUILD}/server/ranking-server ${QUIB_PROBE_SITE})
+set_tests_properties(web.art.decoded-at-the-page-scale PROPERTIES TIMEOUT 300 LABELS "web;browser")
+add_test(NAME web.render.context-lost-and-restored
+  COMMAND node --experimental-websocket ${QUIB_SOURCE_ROOT}/tests/web/context-loss.mjs
+          ${QUIB_NATIVE_BUILD}/server/ranking-server ${QUIB_PROBE_SITE})
+set_tests_properties(web.render.context-lost-and-restored PROPERTIES TIMEOUT 300 LABELS "web;browser")
 
 # The game's page driven through its query string, its console trace held against the desktop
 # binary's trace of the same script.

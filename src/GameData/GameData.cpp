@@ -181,8 +181,9 @@ void GameData::setScreenSize(int width, int height) {
   if (width <= 0 || height <= 0) return;
   metrics.screenWidth = width;
   metrics.screenHeight = height;
-  // The desktop keeps the canvas's proportions; phones stretch it over the screen.
-  metrics.letterbox = isMobile() ? display::Letterbox::stretched(width, height) : display::Letterbox(width, height);
+  // The canvas keeps its proportions everywhere, with bars beside it: stretched over today's long phone
+  // screens it would widen everything by a third.
+  metrics.letterbox = display::Letterbox(width, height);
   metrics.appScaleX = metrics.letterbox.scaleX();
   metrics.appScaleY = metrics.letterbox.scaleY();
   metrics.appWidth = wholePart(BASE_WIDTH * metrics.appScaleX);

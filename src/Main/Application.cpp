@@ -15,7 +15,7 @@
 #include "Screens/ScreenPlay.h"
 #include "automation/AutoPlayer.h"
 #include "platform/Platform.h"
-#include "platform/art/ArtLibrary.h"
+#include "platform/art/ArtSource.h"
 #include "platform/art/ContactSheet.h"
 #include "platform/audio/AudioBackend.h"
 #include "platform/display/Font.h"
@@ -44,9 +44,10 @@ std::filesystem::path defaultAssetsDir() {
 // The start image is frame 1 of its symbol, drawn before anything else so it covers the screen meanwhile.
 display::TexturePtr buildStartImage(double scale, std::string& error) {
   const AssetsManager::Entry* start = AssetsManager::find(AssetsManager::BG_START);
-  art::ArtLibrary library(platform::Platform::get().assetsDir() / AssetsManager::ART_FOLDER);
+  auto source = art::openArtSource(platform::Platform::get().assetsDir() / AssetsManager::ART_FOLDER);
   art::SymbolBuild built =
-      library.build({art::SymbolRequest{start->symbol, start->minimumFrames}}, art::BuildOptions{scale, 0, false}).front();
+      source->buildNow({art::SymbolRequest{start->symbol, start->minimumFrames}}, art::BuildOptions{scale, 0, false})
+          .built.front();
   if (built.error) {
     error = built.error->message();
     return nullptr;

@@ -5,10 +5,9 @@
 #include <vector>
 
 #include "platform/Platform.h"
-#include "platform/art/ArtLibrary.h"
+#include "platform/art/ArtSource.h"
 #include "platform/display/BitmapFont.h"
 #include "platform/display/Font.h"
-#include "platform/system/Background.h"
 #include "platform/system/Log.h"
 
 namespace {
@@ -113,25 +112,59 @@ void AssetsManager::loadBitmapFont() {
 }
 
 AssetsManager::~AssetsManager() {
-  // A worker still rasterising must not outlive the catalogue it reports to.
-  if (loading.valid()) loading.wait();
-  if (rescaling.valid()) rescaling.wait();
+  // A build still under way must not outlive the catalogue and the limit it reports to.
+  loading = PendingBatch{};
+  rescaling = PendingBatch{};
 }
+
+namespace {
+std::vector<art::SymbolRequest> requestsOf(const std::vector<const AssetsManager::Entry*>& members) {
+  std::vector<art::SymbolRequest> requests;
+  for (const AssetsManager::Entry* entry : members) requests.push_back({entry->symbol, entry->minimumFrames});
+  return requests;
+}
+
+void markRebuildable(const std::vector<art::SymbolBuild>& built) {
+  for (const auto& symbol : built) {
+    if (!symbol.frames) continue;
+    for (const auto& texture : *symbol.frames) texture->markRebuildable();
+  }
+}
+}  // namespace
 
 AssetsManager::Batch AssetsManager::buildBatch(std::vector<const Entry*> members, double scale, std::size_t budget,
                                                bool countAgainstLimit) {
   Batch batch;
   batch.members = std::move(members);
-  std::vector<art::SymbolRequest> requests;
-  for (const Entry* entry : batch.members) requests.push_back({entry->symbol, entry->minimumFrames});
-  art::ArtLibrary library(platform::Platform::get().assetsDir() / ART_FOLDER);
+  auto source = art::openArtSource(platform::Platform::get().assetsDir() / ART_FOLDER);
   // Art already accepted is not counted again when it is rasterised anew at another scale.
   art::BuildOptions options{scale, budget, true, countAgainstLimit ? &textureBudget : nullptr};
-  batch.built = library.build(requests, options, &batch.scale);
-  for (const auto& symbol : batch.built) {
-    if (!symbol.frames) continue;
-    for (const auto& texture : *symbol.frames) texture->markRebuildable();
-  }
+  art::ArtBatch made = source->buildNow(requestsOf(batch.members), options);
+  batch.built = std::move(made.built);
+  batch.scale = made.scale;
+  markRebuildable(batch.built);
+  return batch;
+}
+
+AssetsManager::PendingBatch AssetsManager::startBatch(std::vector<const Entry*> members, double scale,
+                                                      std::size_t budget, bool countAgainstLimit) {
+  PendingBatch pending;
+  pending.members = std::move(members);
+  auto source = art::openArtSource(platform::Platform::get().assetsDir() / ART_FOLDER);
+  // The limit is only touched by the build until it is collected.
+  art::BuildOptions options{scale, budget, true, countAgainstLimit ? &textureBudget : nullptr};
+  pending.work = source->start(requestsOf(pending.members), options);
+  return pending;
+}
+
+AssetsManager::Batch AssetsManager::collect(PendingBatch& pending) {
+  Batch batch;
+  batch.members = std::move(pending.members);
+  art::ArtBatch made = pending.work->take();
+  pending = PendingBatch{};
+  batch.built = std::move(made.built);
+  batch.scale = made.scale;
+  markRebuildable(batch.built);
   return batch;
 }
 
@@ -183,18 +216,14 @@ void AssetsManager::startLoading(const std::vector<unsigned>& groups) {
   giveBackBudget(members);
   const double scale = wantedScale;
   const std::size_t budget = budgetBytes;
-  loading = platform::startInBackground([this, members = std::move(members), scale, budget]() mutable {
-    return buildBatch(std::move(members), scale, budget, true);
-  });
+  loading = startBatch(std::move(members), scale, budget, true);
 }
 
-bool AssetsManager::loadingDone() const {
-  return !loading.valid() || loading.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-}
+bool AssetsManager::loadingDone() const { return !loading.work || loading.work->ready(); }
 
 void AssetsManager::finishLoading() {
-  if (!loading.valid()) return;
-  Batch batch = loading.get();
+  if (!loading.work) return;
+  Batch batch = collect(loading);
   // The bitmap font registers on the frame thread, before the group that uses it, as loadData does.
   builtScale = batch.scale;
   loadBitmapFont();
@@ -217,7 +246,7 @@ void AssetsManager::rebuildAfterDeviceReset() {
 
 void AssetsManager::rescaleInBackground(double windowScale) {
   if (!(windowScale > 0)) return;
-  if (rescaling.valid()) {
+  if (rescaling.work) {
     pendingRescale = windowScale;
     return;
   }
@@ -227,14 +256,12 @@ void AssetsManager::rescaleInBackground(double windowScale) {
   }
   wantedScale = windowScale;
   const std::size_t budget = budgetBytes;
-  rescaling = platform::startInBackground([this, members = std::move(members), windowScale, budget]() mutable {
-    return buildBatch(std::move(members), windowScale, budget, false);
-  });
+  rescaling = startBatch(std::move(members), windowScale, budget, false);
 }
 
 bool AssetsManager::finishRescale() {
-  if (!rescaling.valid() || rescaling.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
-  Batch batch = rescaling.get();
+  if (!rescaling.work || !rescaling.work->ready()) return false;
+  Batch batch = collect(rescaling);
   bool swapped = false;
   const bool failed = std::any_of(batch.built.begin(), batch.built.end(), [](const auto& b) { return b.error.has_value(); });
   if (failed) {

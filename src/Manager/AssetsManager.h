@@ -1,13 +1,14 @@
 #pragma once
 #include <cstdint>
-#include <future>
+#include <memory>
 #include <map>
 #include <optional>
 #include <span>
 #include <string>
 
 #include "platform/art/ArtError.h"
-#include "platform/art/ArtLibrary.h"
+#include "platform/art/ArtBuild.h"
+#include "platform/art/ArtSource.h"
 #include "platform/display/BitmapFont.h"
 #include "platform/display/Texture.h"
 
@@ -117,7 +118,7 @@ class AssetsManager {
   void startLoading(const std::vector<unsigned>& groups);
   bool loadingDone() const;
   void finishLoading();
-  bool isLoading() const { return loading.valid(); }
+  bool isLoading() const { return loading.work != nullptr; }
 
   // After a resize: every built texture rasterised again at the new scale on a worker; the old pixels
   // are drawn (scaled) until the frame thread calls finishRescale and the new ones are swapped in. A
@@ -126,7 +127,7 @@ class AssetsManager {
   void rescaleInBackground(double windowScale);
   // True when new pixels were swapped in.
   bool finishRescale();
-  bool isRescaling() const { return rescaling.valid(); }
+  bool isRescaling() const { return rescaling.work != nullptr; }
   // The renderer lost its copies, and the textures it held let their pixels go: every texture is
   // rasterised again (in the background) at the scale it has.
   void rebuildAfterDeviceReset();
@@ -154,20 +155,27 @@ class AssetsManager {
     std::vector<art::SymbolBuild> built;
     double scale = 1;
   };
+  // A build under way and the entries it is for.
+  struct PendingBatch {
+    std::vector<const Entry*> members;
+    std::unique_ptr<art::PendingArt> work;
+  };
   AssetsManager() = default;
   ~AssetsManager();
   void loadBitmapFont();
   void record(art::ArtError error);
   // With countAgainstLimit the art is held to the limit on what any art may take (at scale 1).
   Batch buildBatch(std::vector<const Entry*> members, double scale, std::size_t budget, bool countAgainstLimit);
+  PendingBatch startBatch(std::vector<const Entry*> members, double scale, std::size_t budget, bool countAgainstLimit);
+  static Batch collect(PendingBatch& pending);
   void giveBackBudget(const std::vector<const Entry*>& members);
   void install(Batch& batch);
 
   double wantedScale = 1;
   double builtScale = 1;
   std::size_t budgetBytes = DEFAULT_TEXTURE_BUDGET;
-  std::future<Batch> loading;
-  std::future<Batch> rescaling;
+  PendingBatch loading;
+  PendingBatch rescaling;
   std::optional<double> pendingRescale;
   bool forceRescale = false;
   std::shared_ptr<display::BitmapFont> bitmapFont;

@@ -27,10 +27,10 @@ TEST_F(DisplayMetricsTest, PlatformAndScalesFollowTheDevice) {
       {"LNX desktop", 1920, 1080, false, false, 2.25, 2.25, 1800, 1080},
       {"LNX desktop", 2560, 1080, false, false, 2.25, 2.25, 1800, 1080},
       {"LNX desktop", 29, 123, false, false, 29 / 800.0, 29 / 800.0, 29, 17},
-      // Phones stretch the canvas over the whole screen.
+      // Phones keep the proportions too: a long screen gets bars rather than a widened canvas.
       {"AND 13", 800, 480, true, false, 1.0, 1.0, 800, 480},
-      {"AND 13", 2400, 1080, true, false, 3.0, 2.25, 2400, 1080},
-      {"IOS 17.2", 2532, 1170, false, true, 3.165, 2.4375, 2532, 1170},
+      {"AND 13", 2400, 1080, true, false, 2.25, 2.25, 1800, 1080},
+      {"IOS 17.2", 2532, 1170, false, true, 2.4375, 2.4375, 1950, 1170},
       {"WIN 10 AND IOS", 1280, 720, false, false, 1.5, 1.5, 1200, 720},
   };
   for (const Device& device : devices) {

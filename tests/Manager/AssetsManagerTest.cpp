@@ -234,4 +234,36 @@ TEST_F(AssetsManagerTest, RasterisingAgainSwapsSharperPixelsIntoTheSameTexturesA
   assets.setRenderScale(1);
 }
 
+TEST_F(AssetsManagerTest, AfterADeviceResetEveryTextureGetsItsPixelsBackAtTheScaleItHad) {
+  // Built as at start-up, at the window's scale; a window's renderer then keeps the only copy.
+  assets.setRenderScale(2);
+  assets.startLoading({A::LOAD_STAGE_GAME, A::LOAD_CHAR_QUIB});
+  while (!assets.loadingDone()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  assets.finishLoading();
+  ASSERT_FALSE(assets.loadError()) << assets.loadError()->message();
+  struct Kept {
+    display::TexturePtr texture;
+    std::uint64_t id;
+    std::vector<std::uint32_t> pixels;
+  };
+  std::vector<Kept> kept;
+  for (unsigned id : {A::SPRITE_QUIB_VET, A::STAGE_OFFICE, A::BTN_JUMP_VET}) {
+    for (const auto& texture : *assets.getTextureVector(id)) {
+      ASSERT_TRUE(texture->canDropPixels());
+      kept.push_back({texture, texture->id(), texture->pixels()});
+      texture->dropPixels();
+    }
+  }
+  assets.rebuildAfterDeviceReset();
+  ASSERT_TRUE(awaitRescale(assets)) << "the same scale is built again, not skipped";
+  EXPECT_DOUBLE_EQ(assets.renderScale(), 2);
+  for (const Kept& k : kept) {
+    ASSERT_TRUE(k.texture->hasPixels());
+    EXPECT_NE(k.texture->id(), k.id) << "a renderer must upload it again";
+    EXPECT_EQ(k.texture->pixelWidth(), 2 * k.texture->width());
+    EXPECT_TRUE(k.texture->pixels() == k.pixels) << "the picture is what it was";
+  }
+  assets.setRenderScale(1);
+}
+
 }  // namespace

@@ -14,11 +14,13 @@ extern char** environ;
 
 namespace testing_support {
 
-GameRun runGame(const std::vector<std::string>& args) {
+GameRun runGame(const std::vector<std::string>& args) { return runProgram(QUIB_BINARY, args); }
+
+GameRun runProgram(const std::string& binary, const std::vector<std::string>& args) {
   GameRun run;
   TempDir scratch;
   std::filesystem::path errFile = scratch / "stderr.txt";
-  std::vector<std::string> argvStrings{QUIB_BINARY};
+  std::vector<std::string> argvStrings{binary};
   argvStrings.insert(argvStrings.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& s : argvStrings) argv.push_back(s.data());
@@ -31,7 +33,7 @@ GameRun runGame(const std::vector<std::string>& args) {
   pid_t pid = 0;
   if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
     posix_spawn_file_actions_destroy(&actions);
-    run.errorOutput = "cannot start the game binary";
+    run.errorOutput = "cannot start " + binary;
     return run;
   }
   posix_spawn_file_actions_destroy(&actions);

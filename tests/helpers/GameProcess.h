@@ -14,6 +14,8 @@ struct GameRun {
 // Runs the built game with these arguments (its assets from the build tree), waits for it and returns
 // its exit status and standard error.
 GameRun runGame(const std::vector<std::string>& args);
+// The same for another program of the build.
+GameRun runProgram(const std::string& binary, const std::vector<std::string>& args);
 
 // A fresh, empty folder under the system's temporary folder, removed when the object goes.
 class TempDir {

@@ -33,6 +33,9 @@
 
   Module.preRun = [].concat(Module.preRun || []);
   Module.preRun.push(() => {
+    // The game knows its assets folder by the art folder in it; a page's art is fetched from beside
+    // the page instead, so the folder stands there empty.
+    FS.mkdirTree('/assets/art');
     FS.mkdirTree(PAGE_FOLDER);
     FS.chdir(PAGE_FOLDER);
     const query = new URLSearchParams(location.search);

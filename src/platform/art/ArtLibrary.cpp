@@ -69,28 +69,6 @@ std::filesystem::path ArtLibrary::fileOf(const std::string& symbol) const {
 
 SymbolBuild ArtLibrary::build(const SymbolRequest& request) const { return build(std::vector{request}).front(); }
 
-double ArtLibrary::scaleWithinBudget(const std::vector<FrameSize>& frames, double wanted, std::size_t budgetBytes) {
-  if (!(wanted > 0)) return 1;
-  if (budgetBytes == 0) return wanted;
-  auto bytesAt = [&frames](double scale) {
-    double total = 0;
-    for (const FrameSize& frame : frames) {
-      total += static_cast<double>(SvgRasteriser::pixelSide(frame.pixelWidth(), scale)) *
-               SvgRasteriser::pixelSide(frame.pixelHeight(), scale) * 4.0;
-    }
-    return total;
-  };
-  double scale = wanted;
-  // Rounding up to whole pixels makes bytes grow a little faster than the square of the scale, so a
-  // few shrinking steps settle it.
-  for (int attempt = 0; attempt < 8; ++attempt) {
-    const double bytes = bytesAt(scale);
-    if (bytes <= static_cast<double>(budgetBytes)) return scale;
-    scale *= std::sqrt(static_cast<double>(budgetBytes) / bytes) * 0.999;
-  }
-  return scale;
-}
-
 std::vector<SymbolBuild> ArtLibrary::build(const std::vector<SymbolRequest>& requests, const BuildOptions& options,
                                            double* usedScale) const {
   std::vector<Symbol> symbols(requests.size());
@@ -99,10 +77,8 @@ std::vector<SymbolBuild> ArtLibrary::build(const std::vector<SymbolRequest>& req
     symbol.file = fileOf(requests[index].symbol);
     symbol.document = ArtDocument::read(symbol.file, symbol.error);
     if (!symbol.document) return;
-    std::size_t frames = symbol.document->frameCount();
-    if (frames < requests[index].minimumFrames) {
-      symbol.error = "it has " + std::to_string(frames) + " frame" + (frames == 1 ? "" : "s") +
-                     ", the game needs at least " + std::to_string(requests[index].minimumFrames);
+    if (auto shortOf = tooFewFrames(symbol.document->frameCount(), requests[index].minimumFrames)) {
+      symbol.error = *shortOf;
       symbol.document.reset();
     }
   });
@@ -112,19 +88,12 @@ std::vector<SymbolBuild> ArtLibrary::build(const std::vector<SymbolRequest>& req
   if (TextureBudget* budget = options.limit) {
     for (Symbol& symbol : symbols) {
       if (!symbol.document) continue;
-      std::uint64_t needed = 0;
-      for (std::size_t frame = 1; frame <= symbol.document->frameCount(); ++frame) {
-        const FrameSize& size = symbol.document->frame(frame);
-        needed += static_cast<std::uint64_t>(size.pixelWidth()) * static_cast<std::uint64_t>(size.pixelHeight()) *
-                  TextureBudget::BYTES_PER_PIXEL;
-        if (needed > budget->bytesLeft) {
-          symbol.error = ArtDocument::frameId(frame) + " passes the texture budget: the art's textures would take more than " +
-                         std::to_string(budget->bytesLeft / (1024 * 1024)) + " MiB left of it at scale 1";
-          symbol.document.reset();
-          break;
-        }
+      std::vector<FrameSize> frames;
+      for (std::size_t frame = 1; frame <= symbol.document->frameCount(); ++frame) frames.push_back(symbol.document->frame(frame));
+      if (auto refused = chargeLimit(*budget, frames)) {
+        symbol.error = *refused;
+        symbol.document.reset();
       }
-      if (symbol.document) budget->bytesLeft -= needed;
     }
   }
 

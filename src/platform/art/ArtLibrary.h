@@ -1,44 +1,12 @@
 #pragma once
-#include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/art/ArtBuild.h"
 #include "platform/art/ArtDocument.h"
-#include "platform/art/ArtError.h"
-#include "platform/display/Texture.h"
 
 namespace art {
-
-// A symbol to build and the number of frames the game indexes into: fewer is an error in the art.
-struct SymbolRequest {
-  std::string symbol;
-  std::size_t minimumFrames = 1;
-};
-
-// What the textures of the art may take in memory, shared by the builds that draw into it: a build
-// that would pass it stops before drawing anything of the symbol.
-struct TextureBudget {
-  static constexpr std::uint64_t BYTES_PER_PIXEL = 4;
-  std::uint64_t bytesLeft = 0;
-};
-
-// A built symbol: one texture per frame in frame order, or nothing and the reason.
-struct SymbolBuild {
-  display::TextureVectorPtr frames;
-  std::optional<ArtError> error;
-};
-
-// How a build rasterises: `scale` pixels per design unit, lowered so the pixels of the whole build
-// stay within `budgetBytes` (0: no budget); `trim` cuts fully transparent borders away. Art that would
-// pass `limit` even at scale 1 is refused outright (broken or hostile art).
-struct BuildOptions {
-  double scale = 1;
-  std::size_t budgetBytes = 0;
-  bool trim = false;
-  TextureBudget* limit = nullptr;
-};
 
 // The game's art library: one SVG file per symbol in one folder (<folder>/<symbol>.svg), turned into
 // textures. Building spreads the frames over worker threads and returns once every texture is made;
@@ -66,7 +34,9 @@ class ArtLibrary {
   std::vector<SymbolBuild> build(const std::vector<SymbolRequest>& requests, const BuildOptions& options,
                                  double* usedScale = nullptr) const;
   // The largest scale, at most `wanted`, at which frames of these design sizes fit the budget untrimmed.
-  static double scaleWithinBudget(const std::vector<FrameSize>& frames, double wanted, std::size_t budgetBytes);
+  static double scaleWithinBudget(const std::vector<FrameSize>& frames, double wanted, std::size_t budgetBytes) {
+    return art::scaleWithinBudget(frames, wanted, budgetBytes);
+  }
 
  private:
   std::filesystem::path artFolder;

@@ -75,12 +75,6 @@ std::uint32_t SvgRasteriser::unpremultiply(std::uint32_t pixel) {
   return (alpha << 24) | channel(16) | channel(8) | channel(0);
 }
 
-int SvgRasteriser::pixelSide(int designSide, double scale) {
-  if (designSide <= 0) return 0;
-  const double side = std::ceil(designSide * scale - 1e-6);
-  return side < 1 ? 1 : static_cast<int>(side);
-}
-
 namespace {
 
 // The smallest rectangle holding every pixel that is not fully transparent, grown by a margin and kept

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/art/ArtBuild.h"
 #include "platform/art/ArtDocument.h"
 #include "platform/display/Texture.h"
 
@@ -42,7 +43,7 @@ class SvgRasteriser {
   display::TexturePtr render(std::size_t frameNumber, const FrameSize& size, double documentWidth,
                              double documentHeight, const Raster& raster, std::string& error) const;
   // The bitmap side of a design length at a scale; never 0 for a frame that has a size.
-  static int pixelSide(int designSide, double scale);
+  static int pixelSide(int designSide, double scale) { return art::pixelSide(designSide, scale); }
 
   // Cairo keeps premultiplied ARGB; textures keep straight alpha.
   static std::uint32_t unpremultiply(std::uint32_t premultiplied);

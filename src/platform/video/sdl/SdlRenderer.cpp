@@ -20,7 +20,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* sdlRenderer, SDL_Surface* target) : rende
 SdlRenderer::~SdlRenderer() {
   if (display::TextureCache::current() == this) display::TextureCache::install(nullptr);
   for (auto& [id, texture] : gpu) SDL_DestroyTexture(texture);
-  SDL_DestroyRenderer(renderer);
+  if (renderer) SDL_DestroyRenderer(renderer);
   if (surface) SDL_FreeSurface(surface);
 }
 
@@ -63,7 +63,21 @@ SDL_Texture* SdlRenderer::upload(const display::Texture& texture) {
   return made;
 }
 
+void SdlRenderer::release() {
+  // The SDL renderer frees its textures itself.
+  gpu.clear();
+  if (renderer) SDL_DestroyRenderer(renderer);
+  renderer = nullptr;
+}
+
+void SdlRenderer::adopt(SDL_Renderer* fresh) {
+  release();
+  renderer = fresh;
+  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+}
+
 void SdlRenderer::draw(const display::RenderQueue& queue, std::uint32_t clearRgb) {
+  if (!renderer) return;
   SDL_SetRenderDrawColor(renderer, (clearRgb >> 16) & 0xff, (clearRgb >> 8) & 0xff, clearRgb & 0xff, 0xff);
   SDL_RenderSetClipRect(renderer, nullptr);
   SDL_RenderClear(renderer);
@@ -115,28 +129,34 @@ void SdlRenderer::giveBackDroppedPixels() {
 
 void SdlRenderer::present() {
   giveBackDroppedPixels();
-  if (!surface) SDL_RenderPresent(renderer);
+  if (!surface && renderer) SDL_RenderPresent(renderer);
+}
+
+std::string SdlRenderer::readPixels(std::vector<std::uint32_t>& argb, int& width, int& height) {
+  width = height = 0;
+  if (!renderer) return "no renderer";
+  if (SDL_GetRendererOutputSize(renderer, &width, &height) != 0) return SDL_GetError();
+  argb.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+  if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, argb.data(), width * 4) != 0) return SDL_GetError();
+  return {};
 }
 
 std::string SdlRenderer::writePng(const std::filesystem::path& file) {
+  std::vector<std::uint32_t> argb;
   int width = 0;
   int height = 0;
-  if (SDL_GetRendererOutputSize(renderer, &width, &height) != 0) return SDL_GetError();
-  SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+  std::string error = readPixels(argb, width, height);
+  if (!error.empty()) return error;
+  SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormatFrom(argb.data(), width, height, 32, width * 4, SDL_PIXELFORMAT_ARGB8888);
   if (!shot) return SDL_GetError();
-  std::string error;
-  if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) != 0) {
-    error = SDL_GetError();
-  } else if (IMG_SavePNG(shot, file.string().c_str()) != 0) {
-    error = IMG_GetError();
-  }
+  if (IMG_SavePNG(shot, file.string().c_str()) != 0) error = IMG_GetError();
   SDL_FreeSurface(shot);
   return error;
 }
 
 bool SdlRenderer::presentsInVsync() const {
   SDL_RendererInfo info;
-  if (surface || SDL_GetRendererInfo(renderer, &info) != 0) return false;
+  if (surface || !renderer || SDL_GetRendererInfo(renderer, &info) != 0) return false;
   return (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
 }
 

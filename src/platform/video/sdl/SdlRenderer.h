@@ -1,6 +1,8 @@
 #pragma once
 #include <memory>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/display/Texture.h"
 #include "platform/video/Renderer.h"
@@ -30,6 +32,13 @@ class SdlRenderer final : public Renderer, public display::TextureCache {
   void evict(std::uint64_t textureId) override;
 
   std::size_t gpuTextureCount() const { return gpu.size(); }
+  // The drawn picture as ARGB words, rows of `width`; the reason when it cannot be read.
+  std::string readPixels(std::vector<std::uint32_t>& argb, int& width, int& height);
+
+  // For a renderer whose GPU context was lost: the SDL renderer goes (with every GPU copy), and a new
+  // one made for the same window takes its place. Nothing is drawn in between.
+  void release();
+  void adopt(SDL_Renderer* fresh);
 
  private:
   // Pixels let go after upload are handed back to the system once this much has gathered.

@@ -1,6 +1,9 @@
 #include "platform/video/sdl/SdlWindow.h"
 
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include "platform/input/sdl/SdlGamepads.h"
 #include "platform/system/Log.h"
@@ -65,6 +68,55 @@ bool softwareRequested() {
   const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
   return driver && SDL_strcasecmp(driver, "software") == 0;
 }
+
+// The window's GPU renderer, or the software one when there is no GPU (or it was asked for).
+SDL_Renderer* createRenderer(SDL_Window* window) {
+  SDL_Renderer* gpu = nullptr;
+  // Presenting in step with the display's refresh is what makes the scroll smooth; the frame loop
+  // paces itself when the renderer cannot.
+  if (!softwareRequested()) {
+    requestMultisampling(true);
+    gpu = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!gpu) {
+      // A GL stack without multisampled framebuffers refuses the request: draw without it.
+      requestMultisampling(false);
+      gpu = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    }
+  }
+  reportMultisampling(gpu);
+  if (!gpu) {
+    // Without a GPU the software renderer would otherwise present through a GL texture, which here
+    // can only mean a software GL stack: tens of megabytes mapped to copy one frame per frame.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    gpu = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  }
+  return gpu;
+}
+
+#ifdef __EMSCRIPTEN__
+// Phones drop a page's WebGL context under memory pressure. Taking the loss (preventDefault) is what
+// lets the browser restore the context; every GL object of the old one is gone by then.
+EM_JS(void, quib_watch_webgl_context, (), {
+  Module.quibContextRestores = 0;
+  const canvas = Module.canvas;
+  if (!canvas) return;
+  canvas.addEventListener("webglcontextlost", (event) => event.preventDefault(), false);
+  canvas.addEventListener("webglcontextrestored", () => { Module.quibContextRestores++; }, false);
+});
+EM_JS(int, quib_webgl_context_restores, (), { return Module.quibContextRestores || 0; });
+// Deleting a GL context also takes every event handler off its canvas, the input's among them: while the
+// renderer is made anew on the restored context, that clean-up is held back.
+EM_JS(void, quib_hold_canvas_handlers, (int hold), {
+  if (typeof JSEvents !== "object") return;
+  if (hold) {
+    Module.quibRemoveHandlers = JSEvents.removeAllHandlersOnTarget;
+    JSEvents.removeAllHandlersOnTarget = function() {};
+  } else if (Module.quibRemoveHandlers) {
+    JSEvents.removeAllHandlersOnTarget = Module.quibRemoveHandlers;
+    Module.quibRemoveHandlers = null;
+  }
+});
+#endif
 }  // namespace
 
 std::unique_ptr<SdlWindow> SdlWindow::open(const std::string& title, int width, int height, std::string& error) {
@@ -83,25 +135,7 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const std::string& title, int width, 
     return nullptr;
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
-  SDL_Renderer* gpu = nullptr;
-  // Presenting in step with the display's refresh is what makes the scroll smooth; the frame loop
-  // paces itself when the renderer cannot.
-  if (!softwareRequested()) {
-    requestMultisampling(true);
-    gpu = SDL_CreateRenderer(made->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!gpu) {
-      // A GL stack without multisampled framebuffers refuses the request: draw without it.
-      requestMultisampling(false);
-      gpu = SDL_CreateRenderer(made->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    }
-  }
-  reportMultisampling(gpu);
-  if (!gpu) {
-    // Without a GPU the software renderer would otherwise present through a GL texture, which here
-    // can only mean a software GL stack: tens of megabytes mapped to copy one frame per frame.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    gpu = SDL_CreateRenderer(made->window, -1, SDL_RENDERER_SOFTWARE);
-  }
+  SDL_Renderer* gpu = createRenderer(made->window);
   if (!gpu) {
     error = SDL_GetError();
     return nullptr;
@@ -110,7 +144,30 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const std::string& title, int width, 
   made->hand = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
   made->arrow = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
   SDL_StopTextInput();
+#ifdef __EMSCRIPTEN__
+  quib_watch_webgl_context();
+#endif
   return made;
+}
+
+bool SdlWindow::renewRendererAfterContextLoss() {
+#ifdef __EMSCRIPTEN__
+  const int restores = quib_webgl_context_restores();
+  if (restores == contextRestoresSeen) return false;
+  contextRestoresSeen = restores;
+  quib_hold_canvas_handlers(1);
+  sdlRenderer->release();
+  SDL_Renderer* fresh = createRenderer(window);
+  quib_hold_canvas_handlers(0);
+  if (!fresh) {
+    platform::debugLine(std::string("cannot draw again after the GPU context came back: ") + SDL_GetError());
+    return false;
+  }
+  sdlRenderer->adopt(fresh);
+  return true;
+#else
+  return false;
+#endif
 }
 
 SdlWindow::~SdlWindow() {
@@ -152,6 +209,11 @@ void SdlWindow::startTextInput(bool on) {
 std::vector<platform::InputEvent> SdlWindow::poll() {
   using T = platform::InputEvent::Type;
   std::vector<platform::InputEvent> events;
+  if (renewRendererAfterContextLoss()) {
+    platform::InputEvent reset;
+    reset.type = T::RENDER_RESET;
+    events.push_back(reset);
+  }
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     platform::InputEvent out;

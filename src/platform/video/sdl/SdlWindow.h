@@ -43,6 +43,10 @@ class SdlWindow {
   void setGamepads(input::SdlGamepads* pads) { gamepads = pads; }
 
  private:
+  // In a page whose WebGL context was lost and has come back: the renderer made anew on it. True when
+  // it was, and every GPU copy must be made again.
+  bool renewRendererAfterContextLoss();
+  int contextRestoresSeen = 0;
   SDL_Window* window = nullptr;
   std::unique_ptr<SdlRenderer> sdlRenderer;
   SDL_Cursor* hand = nullptr;
