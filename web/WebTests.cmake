@@ -129,3 +129,19 @@ add_test(NAME web.game.console-trace-and-done
   COMMAND node --experimental-websocket ${QUIB_SOURCE_ROOT}/tests/web/game-trace.mjs
           ${QUIB_NATIVE_BUILD}/server/ranking-server ${QUIB_GAME_SITE} ${QUIB_NATIVE_BUILD}/quib-tavlin)
 set_tests_properties(web.game.console-trace-and-done PROPERTIES TIMEOUT 300 LABELS "web;browser")
+
+# The game in its page, put together as make web puts it together.
+set(QUIB_GAME_PAGE ${CMAKE_BINARY_DIR}/game-page)
+add_custom_target(game-page ALL
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${QUIB_GAME_PAGE}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${QUIB_GAME_PAGE}
+  COMMAND node ${QUIB_SOURCE_ROOT}/scripts/web/assemble-page.mjs ${QUIB_GAME_SITE} ${QUIB_GAME_PAGE}
+  COMMAND node ${QUIB_SOURCE_ROOT}/scripts/web/service-worker.mjs ${QUIB_GAME_PAGE}
+  DEPENDS ${QUIB_SOURCE_ROOT}/scripts/web/assemble-page.mjs ${QUIB_SOURCE_ROOT}/web/page/index.html
+          ${QUIB_SOURCE_ROOT}/web/page/page.js
+  COMMENT "the game's page")
+add_dependencies(game-page quib-tavlin)
+add_test(NAME web.page.game-paused-when-hidden-and-storage-refused
+  COMMAND node --experimental-websocket ${QUIB_SOURCE_ROOT}/tests/web/page-game.mjs
+          ${QUIB_NATIVE_BUILD}/server/ranking-server ${QUIB_GAME_PAGE})
+set_tests_properties(web.page.game-paused-when-hidden-and-storage-refused PROPERTIES TIMEOUT 300 LABELS "web;browser")
