@@ -12,6 +12,7 @@
 #include "automation/QueryCommandLine.h"
 #include "platform/Platform.h"
 #include "platform/system/Log.h"
+#include "platform/system/web/WebHostPage.h"
 #include "platform/system/web/PageDevice.h"
 
 namespace {
@@ -62,6 +63,8 @@ void frame(void*) {
 int main() {
   // The clock counts from here: present logs and the rules' first step measure from the start.
   platform::Platform::get().clock();
+  // The page around the game: its input elements for the text fields, its hidden and shown events.
+  platform::Platform::get().setHostPage(std::make_unique<platform::WebHostPage>());
   std::string error;
   const std::string query = emscripten_run_script_string("location.search");
   std::optional<automation::QueryCommandLine> line = automation::QueryCommandLine::parse(query, error);
