@@ -23,7 +23,7 @@ try {
   const ELSEWHERE = /another tab|elsewhere/i;
   const said = await within((async () => {
     for (;;) {
-      const text = await second.evaluate('document.body.innerText');
+      const text = await second.evaluate("document.body?.innerText ?? ''");
       const line = text.split('\n').find((part) => ELSEWHERE.test(part)) ??
         second.rows.map((row) => row.message ?? '').find((message) => ELSEWHERE.test(message));
       if (line) return line;
