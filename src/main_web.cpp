@@ -6,14 +6,16 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "Main/Application.h"
 #include "automation/CommandLine.h"
 #include "automation/QueryCommandLine.h"
 #include "platform/Platform.h"
 #include "platform/system/Log.h"
-#include "platform/system/web/WebHostPage.h"
+#include "platform/storage/web/IndexedDbKeyValueStore.h"
 #include "platform/system/web/PageDevice.h"
+#include "platform/system/web/WebHostPage.h"
 
 namespace {
 
@@ -34,6 +36,8 @@ EM_JS(void, quib_page_message, (const char* text), {
 // Passes after the start image is drawn before the art is built: the browser shows a frame once the
 // pass that drew it returns, and the pass after that is the first one certain to come after it.
 constexpr unsigned START_IMAGE_PASSES = 2;
+constexpr std::string_view OPEN_ELSEWHERE =
+    "Quib Tavlin is already open in another tab or window. Close it there to play here.";
 
 // Lives for the page: the frame callback reaches it after main has returned.
 struct Page {
@@ -75,6 +79,13 @@ int main() {
     platform::debugLine(message);
     showOnPage(message);
     return Application::EXIT_BAD_INPUT;
+  }
+  // One tab plays at a time: a second one says so and starts nothing, so it neither shows nor saves
+  // progress that the other tab would overwrite.
+  if (platform::IndexedDbKeyValueStore::openInAnotherTab()) {
+    platform::debugLine(std::string(OPEN_ELSEWHERE));
+    showOnPage(std::string(OPEN_ELSEWHERE));
+    return Application::EXIT_OK;
   }
   // The game's rules for phones follow the device the browser describes.
   platform::Platform::get().device().osVersion = platform::readPageDevice().osVersion();

@@ -22,11 +22,12 @@ add_executable(quib_web_tests
   ${QUIB_TESTS}/Objects/RunRulesTest.cpp
   ${QUIB_TESTS}/util/ProgressionTest.cpp
   ${QUIB_SOURCE_ROOT}/server/tests/FormCodecTest.cpp
-  ${QUIB_SOURCE_ROOT}/server/tests/NickRuleTest.cpp)
+  ${QUIB_SOURCE_ROOT}/server/tests/NickRuleTest.cpp
+  ${QUIB_TESTS}/platform/storage/web/PageCredentialWorkerTest.cpp)
 target_include_directories(quib_web_tests PRIVATE ${QUIB_TESTS})
 target_compile_options(quib_web_tests PRIVATE ${QUIB_WARNINGS})
 target_link_libraries(quib_web_tests PRIVATE quib_rules_units quib_store_format quib_protocol quib_display
-  quib_system gtest gtest_main)
+  quib_system quib_storage_web gtest gtest_main)
 # The tests read and write real files in a temporary folder: node's own file system, not a virtual one.
 target_link_options(quib_web_tests PRIVATE -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <vector>
 
 #include "platform/Platform.h"
@@ -249,6 +250,14 @@ void AssetsManager::rescaleInBackground(double windowScale) {
   if (rescaling.work) {
     pendingRescale = windowScale;
     return;
+  }
+  // Art packed at a few whole scales: a window whose size changed may still get the scale it has.
+  if (!forceRescale) {
+    auto source = art::openArtSource(platform::Platform::get().assetsDir() / ART_FOLDER);
+    if (auto scale = source->scaleFor(windowScale, budgetBytes); scale && std::abs(*scale - builtScale) < 1e-9) {
+      wantedScale = windowScale;
+      return;
+    }
   }
   std::vector<const Entry*> members;
   for (const Entry& entry : CATALOGUE) {

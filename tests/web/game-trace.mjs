@@ -2,18 +2,20 @@
 // command line: with trace=console every rule frame's trace row reaches the console as `trace <row>`,
 // in order, then `done` once `frames` rule frames have run, and nothing after it. The rows of a
 // scripted fixed-step run through the hub into a run are the rows the desktop binary writes for the
-// same script. An option the page cannot honour, or a bad value, shows the desktop's one line on the
-// page and starts nothing.
+// same script; a run on the display's own clock ends the same way. An option the page cannot honour,
+// a bad value or a script the page cannot fetch shows the desktop's one line on the page and starts
+// nothing.
 //   node --experimental-websocket game-trace.mjs RANKING_SERVER GAME_SITE NATIVE_GAME
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { cpSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { join, resolve } from 'node:path';
 
 import { launchBrowser, open, removeFolder, startService } from './browser.mjs';
 
-const [serverBinary, gameSite, nativeGame] = process.argv.slice(2);
+const [serverBinary, gameSite, nativeArgument] = process.argv.slice(2);
+const nativeGame = resolve(nativeArgument);
 const FRAMES = 60;
 // Through the hub (the hero picker opened and closed) into a run.
 const SCRIPT = '5 tap @btnChar\n15 tap @btnClose\n40 tap @btnRun\n';
@@ -38,8 +40,8 @@ function nativeTrace() {
   }
 }
 
-function nativeRefusal(args) {
-  const run = spawnSync(nativeGame, ['--headless', ...args], { encoding: 'utf8' });
+function nativeRefusal(args, cwd = undefined) {
+  const run = spawnSync(nativeGame, ['--headless', ...args], { encoding: 'utf8', cwd });
   assert.notEqual(run.status, 0);
   return run.stderr.trim();
 }
@@ -96,6 +98,12 @@ try {
   assert.equal(desktop.length, FRAMES);
   desktop.forEach((row, index) => assert.deepEqual(rows[index], JSON.parse(row), `frame ${index + 1}`));
 
+  // On the display's own clock (no fixed-step) the rows and done come the same way.
+  const realTime = await loadPage(service, '?frames=20&trace=console');
+  assert.deepEqual(realTime.lines.filter((line) => line.startsWith('trace '))
+    .map((line) => JSON.parse(line.slice('trace '.length)).frame), Array.from({ length: 20 }, (_, i) => i + 1));
+  assert.equal(realTime.lines.at(-1), 'done');
+
   // Refused, with the desktop's words: an option without meaning in a page, and a bad value that the
   // desktop's own parser judges.
   const desktopOnly = await loadPage(service, '?data-dir=saves&trace=console', { refused: true });
@@ -103,7 +111,10 @@ try {
   const badValue = await loadPage(service, '?frames=lots', { refused: true });
   assert.ok(nativeRefusal(['--frames', 'lots']).startsWith(badValue.shown), badValue.shown);
   assert.match(badValue.shown, /^quib-tavlin: .*frames/);
-  for (const refusal of [desktopOnly, badValue]) {
+  // A script the page cannot fetch is the desktop's unreadable file, named as the query names it.
+  const missing = await loadPage(service, '?input=no-such-script.txt&trace=console', { refused: true });
+  assert.equal(missing.shown, nativeRefusal(['--input', 'no-such-script.txt'], site));
+  for (const refusal of [desktopOnly, badValue, missing]) {
     assert.ok(!refusal.lines.some((line) => line.startsWith('trace ') || line === 'done'), 'nothing ran');
   }
   console.log(`page traced ${FRAMES} frames as the desktop does, then done; refusals shown on the page`);

@@ -46,7 +46,6 @@ class FieldRules {
  private:
   static bool isEmailLocalPart(std::string_view local);
   static bool isDomain(std::string_view domain);
-  static std::optional<char32_t> nextCodePoint(std::string_view text, std::size_t& index);
 };
 
 }  // namespace ranking

@@ -1,6 +1,7 @@
 #pragma once
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/art/ArtBuild.h"
@@ -32,6 +33,13 @@ class ArtSource {
   virtual std::unique_ptr<PendingArt> start(std::vector<SymbolRequest> requests, BuildOptions options) = 0;
   // Builds at once on this thread (the start image, which is needed before anything is shown).
   virtual ArtBatch buildNow(const std::vector<SymbolRequest>& requests, const BuildOptions& options) = 0;
+  // The scale a build of all the art asking for `wanted` within `budgetBytes` would get, where the
+  // source can tell without building (art packed at a few whole scales); nothing where it cannot.
+  virtual std::optional<double> scaleFor(double wanted, std::size_t budgetBytes) {
+    (void)wanted;
+    (void)budgetBytes;
+    return std::nullopt;
+  }
 };
 
 // The platform's art source for the art in this folder (one SVG file per symbol on the desktop).

@@ -190,3 +190,56 @@ TEST_F(SdlMixerDeviceTest, TheShippedClipsDecodeToTheLengthTheirHeadersGive) {
 }
 
 }  // namespace
+
+namespace {
+
+// A device that streams clips of a second or more instead of decoding them.
+struct StreamingMixerTest : SdlMixerDeviceTest {
+  void SetUp() override {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::string error;
+    device = SdlMixerAudioDevice::open(error, 1000);
+    ASSERT_TRUE(device) << error;
+  }
+};
+
+TEST_F(StreamingMixerTest, ALongClipStreamsFromTheOffsetBesideDecodedEffectsAndANewerStreamEndsTheOlder) {
+  testing_support::writeToneClipMs(dir / "Track.ogg", 3000);
+  testing_support::writeToneClipMs(dir / "Other.ogg", 2000);
+  testing_support::writeToneClipMs(dir / "Effect.ogg", 300);
+  auto track = play(load(dir / "Track.ogg"), 150, 2);
+  EXPECT_TRUE(device->isPlaying(track)) << "a stream plays at once: nothing waits for a decode";
+  EXPECT_GE(device->position(track), 150);
+  auto effect = play(load(dir / "Effect.ogg"), 0, 0);
+  EXPECT_TRUE(device->isPlaying(effect));
+  ASSERT_TRUE(eventually([&] { return device->position(track) > 250; }));
+  EXPECT_TRUE(device->isPlaying(track)) << "an effect does not end the stream";
+  ASSERT_TRUE(eventually([&] { return !device->isPlaying(effect); }));
+
+  device->stop(track);
+  EXPECT_FALSE(device->isPlaying(track));
+  const double stoppedAt = device->position(track);
+  EXPECT_GT(stoppedAt, 250);
+  EXPECT_LT(stoppedAt, 3000);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(device->position(track), stoppedAt) << "stop holds the position";
+
+  auto first = play(load(dir / "Track.ogg"), 0, 0);
+  auto second = play(load(dir / "Other.ogg"), 0, 0);
+  EXPECT_FALSE(device->isPlaying(first)) << "one stream at a time: the newer one takes over";
+  EXPECT_TRUE(device->isPlaying(second));
+
+  std::string error;
+  EXPECT_EQ(device->play(load(dir / "Track.ogg"), 3000, 0, 1, error), AudioDevice::NO_CHANNEL);
+  EXPECT_NE(error.find("outside the clip"), std::string::npos) << error;
+  EXPECT_TRUE(device->isPlaying(second)) << "a refused play leaves the stream alone";
+}
+
+TEST_F(StreamingMixerTest, AStreamedClipThatPlaysOutStopsAtItsLength) {
+  testing_support::writeToneClipMs(dir / "Short.ogg", 1200);
+  auto track = play(load(dir / "Short.ogg"), 900, 0);
+  ASSERT_TRUE(eventually([&] { return !device->isPlaying(track); }));
+  EXPECT_NEAR(device->position(track), 1200, 1);
+}
+
+}  // namespace

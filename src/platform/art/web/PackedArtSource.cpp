@@ -229,6 +229,18 @@ class PackedArtSource final : public art::ArtSource {
     return std::make_unique<PackedPendingArt>(loadIndex(), std::move(requests), options);
   }
 
+  std::optional<double> scaleFor(double wanted, std::size_t budgetBytes) override {
+    const LoadedIndex loaded = loadIndex();
+    if (!loaded.index) return std::nullopt;
+    std::vector<art::FrameSize> sizes;
+    for (const auto& symbol : loaded.index->scales.front().symbols) {
+      for (const auto& frame : symbol.frames) {
+        sizes.push_back({static_cast<double>(frame.designWidth), static_cast<double>(frame.designHeight)});
+      }
+    }
+    return loaded.index->pickScale(wanted, budgetBytes, sizes);
+  }
+
   // Only the start image is there at once: the page decoded it before the game started.
   art::ArtBatch buildNow(const std::vector<art::SymbolRequest>& requests, const art::BuildOptions&) override {
     const LoadedIndex loaded = loadIndex();

@@ -12,8 +12,9 @@
 namespace platform {
 
 void SdlMixerAudioDevice::ChunkDeleter::operator()(Mix_Chunk* chunk) const { Mix_FreeChunk(chunk); }
+void SdlMixerAudioDevice::MusicDeleter::operator()(_Mix_Music* music) const { Mix_FreeMusic(music); }
 
-std::unique_ptr<SdlMixerAudioDevice> SdlMixerAudioDevice::open(std::string& error) {
+std::unique_ptr<SdlMixerAudioDevice> SdlMixerAudioDevice::open(std::string& error, double streamFromMs) {
   if (Mix_QuerySpec(nullptr, nullptr, nullptr) != 0) {
     error = "the mixer is already open";
     return nullptr;
@@ -36,12 +37,13 @@ std::unique_ptr<SdlMixerAudioDevice> SdlMixerAudioDevice::open(std::string& erro
   Mix_QuerySpec(&frequency, &format, &outputChannels);
   Mix_AllocateChannels(MIXING_CHANNELS);
   int frameBytes = static_cast<int>(SDL_AUDIO_BITSIZE(format) / 8) * outputChannels;
-  return std::make_unique<SdlMixerAudioDevice>(OpenKey{}, frequency, frameBytes);
+  return std::make_unique<SdlMixerAudioDevice>(OpenKey{}, frequency, frameBytes, streamFromMs);
 }
 
-SdlMixerAudioDevice::SdlMixerAudioDevice(OpenKey, int sampleRate, int bytesPerFrame)
+SdlMixerAudioDevice::SdlMixerAudioDevice(OpenKey, int sampleRate, int bytesPerFrame, double streamFrom)
     : rate(sampleRate),
       frameBytes(bytesPerFrame),
+      streamFromMs(streamFrom),
       // A failed decode leaves its error text in SDL's storage for that thread, which SDL frees on
       // its own threads only.
       decoder(std::make_unique<SerialWorker>([] { SDL_TLSCleanup(); })) {}
@@ -51,6 +53,8 @@ SdlMixerAudioDevice::~SdlMixerAudioDevice() {
   decoder.reset();
   Mix_SetPostMix(nullptr, nullptr);
   Mix_HaltChannel(-1);
+  Mix_HaltMusic();
+  streamed = StreamState{};
   // Views point into the decoded clips, so they go first.
   views.clear();
   clips.clear();
@@ -84,6 +88,13 @@ AudioDevice::Clip SdlMixerAudioDevice::loadClip(const std::filesystem::path& fil
     auto source = std::make_shared<Source>();
     source->name = file.filename().string();
     source->headerMs = info->lengthMs();
+    if (streamFromMs >= 0 && source->headerMs >= streamFromMs) {
+      source->streamedFrom = file;
+      known = decoded.emplace(key, std::move(source)).first;
+      Clip clip = nextClip++;
+      clips[clip] = known->second;
+      return clip;
+    }
     auto promise = std::make_shared<std::promise<Decoded>>();
     source->samples = promise->get_future().share();
     decoder->post([this, file, promise, source] {
@@ -142,6 +153,7 @@ AudioDevice::Channel SdlMixerAudioDevice::play(Clip clip, int startMs, int loops
     return NO_CHANNEL;
   }
   const Source& source = *found->second;
+  if (!source.streamedFrom.empty()) return playStreamed(found->second, startMs, loops, volume, error);
   const bool ready = source.ready();
   if (ready && !source.samples.get().chunk) {
     error = source.samples.get().error;
@@ -232,6 +244,11 @@ void SdlMixerAudioDevice::startWaitingPlays(const std::shared_ptr<Source>& sourc
 
 void SdlMixerAudioDevice::stop(Channel channel) {
   std::lock_guard<std::mutex> hold(guard);
+  if (channel != NO_CHANNEL && channel == streamed.handle) {
+    if (!streamed.stoppedAtMs) streamed.stoppedAtMs = streamPositionMs();
+    Mix_HaltMusic();
+    return;
+  }
   int slot = slotOf(channel);
   if (slot < 0) return;
   channels[static_cast<std::size_t>(slot)].waitingFor = nullptr;  // a play stopped before its samples came never starts
@@ -240,6 +257,7 @@ void SdlMixerAudioDevice::stop(Channel channel) {
 
 double SdlMixerAudioDevice::position(Channel channel) {
   std::lock_guard<std::mutex> hold(guard);
+  if (channel != NO_CHANNEL && channel == streamed.handle) return streamPositionMs();
   int slot = slotOf(channel);
   if (slot < 0) return 0;
   const ChannelState& state = channels[static_cast<std::size_t>(slot)];
@@ -252,8 +270,60 @@ double SdlMixerAudioDevice::position(Channel channel) {
 
 bool SdlMixerAudioDevice::isPlaying(Channel channel) {
   std::lock_guard<std::mutex> hold(guard);
+  if (channel != NO_CHANNEL && channel == streamed.handle) return !streamed.stoppedAtMs && Mix_PlayingMusic() != 0;
   int slot = slotOf(channel);
   return slot >= 0 && (channels[static_cast<std::size_t>(slot)].waitingFor || Mix_Playing(slot));
+}
+
+AudioDevice::Channel SdlMixerAudioDevice::playStreamed(const std::shared_ptr<Source>& source, int startMs, int loops,
+                                                       double volume, std::string& error) {
+  if (startMs < 0 || startMs >= source->headerMs) {
+    error = "start " + std::to_string(startMs) + " ms is outside the clip (" +
+            std::to_string(static_cast<long long>(source->headerMs)) + " ms)";
+    return NO_CHANNEL;
+  }
+  if (loops < 0) {
+    error = "negative loop count";
+    return NO_CHANNEL;
+  }
+  // Opening reads the headers only; the samples are decoded as the mixer asks for them. The format is
+  // told by the contents, as for decoded clips, not by the file's name.
+  if (!source->stream) {
+    if (SDL_RWops* file = SDL_RWFromFile(source->streamedFrom.c_str(), "rb")) source->stream.reset(Mix_LoadMUS_RW(file, 1));
+  }
+  if (!source->stream) {
+    error = source->name + ": " + Mix_GetError();
+    return NO_CHANNEL;
+  }
+  Mix_HaltMusic();
+  streamed = StreamState{};
+  Mix_VolumeMusic(static_cast<int>(std::lround(std::clamp(volume, 0.0, 1.0) * MIX_MAX_VOLUME)));
+  // The mixer counts passes, not repetitions, and takes 0 and 1 alike for a single pass.
+  const int passes = loops == 0 ? 0 : loops + 1;
+  if (Mix_FadeInMusicPos(source->stream.get(), passes, 0, startMs / 1000.0) != 0) {
+    error = source->name + ": " + Mix_GetError();
+    return NO_CHANNEL;
+  }
+  streamed.handle = nextChannel++;
+  streamed.source = source;
+  streamed.startMs = startMs;
+  return streamed.handle;
+}
+
+double SdlMixerAudioDevice::streamPositionMs() {
+  if (streamed.stoppedAtMs) return *streamed.stoppedAtMs;
+  if (!Mix_PlayingMusic()) return streamed.source ? streamed.source->headerMs : 0;
+  const double seconds = Mix_GetMusicPosition(streamed.source->stream.get());
+  double at = seconds < 0 ? 0 : std::min(seconds * 1000.0, streamed.source->headerMs);
+  if (!streamed.nextPass) {
+    if (at >= streamed.startMs) {
+      streamed.reachedStart = true;
+    } else if (streamed.reachedStart) {
+      streamed.nextPass = true;  // back before the offset: a later pass, which starts at the clip's start
+    }
+  }
+  if (!streamed.nextPass) at = std::max(at, static_cast<double>(streamed.startMs));
+  return at;
 }
 
 void SdlMixerAudioDevice::countMixed(int, void*, int length, void* state) {

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "platform/system/SerialWorker.h"
 
 struct Mix_Chunk;
+struct _Mix_Music;
 
 namespace platform {
 
@@ -32,16 +34,21 @@ class SdlMixerAudioDevice final : public AudioDevice {
   // 512 frames at 44.1 kHz: a new effect reaches the mix within about 12 ms.
   static constexpr int BUFFER_FRAMES = 512;
   static constexpr int MIXING_CHANNELS = 32;
+  // Clips are decoded whole unless told otherwise.
+  static constexpr double NEVER_STREAM = -1;
 
   // Nothing, with the reason in error, when no audio device can be opened. The mixer is one per
-  // process: a second device can not be open at the same time.
-  static std::unique_ptr<SdlMixerAudioDevice> open(std::string& error);
+  // process: a second device can not be open at the same time. Clips at least streamFromMs long (by
+  // their headers) are not decoded into memory but streamed from their file as they play, one at a
+  // time (a newer streamed play ends the one before): where there is no thread to decode a long track
+  // on, or no memory to hold it. A streamed clip's later repetitions start from the clip's start.
+  static std::unique_ptr<SdlMixerAudioDevice> open(std::string& error, double streamFromMs = NEVER_STREAM);
 
   class OpenKey {
     OpenKey() = default;
     friend class SdlMixerAudioDevice;
   };
-  SdlMixerAudioDevice(OpenKey, int rate, int frameBytes);
+  SdlMixerAudioDevice(OpenKey, int rate, int frameBytes, double streamFromMs);
   ~SdlMixerAudioDevice() override;
   SdlMixerAudioDevice(const SdlMixerAudioDevice&) = delete;
   SdlMixerAudioDevice& operator=(const SdlMixerAudioDevice&) = delete;
@@ -65,6 +72,10 @@ class SdlMixerAudioDevice final : public AudioDevice {
     void operator()(Mix_Chunk* chunk) const;
   };
   using ChunkPtr = std::unique_ptr<Mix_Chunk, ChunkDeleter>;
+  struct MusicDeleter {
+    void operator()(_Mix_Music* music) const;
+  };
+  using MusicPtr = std::unique_ptr<_Mix_Music, MusicDeleter>;
   using DecodedClip = std::shared_ptr<Mix_Chunk>;
   // The samples of one file, or why there are none.
   struct Decoded {
@@ -77,6 +88,20 @@ class SdlMixerAudioDevice final : public AudioDevice {
     double headerMs = 0;
     std::shared_future<Decoded> samples;
     bool ready() const { return samples.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
+    // Streamed clips keep their file instead of samples, opened at their first play.
+    std::filesystem::path streamedFrom;
+    MusicPtr stream;
+  };
+  // The one streamed play; a handle of it that is not the current one has ended.
+  struct StreamState {
+    Channel handle = NO_CHANNEL;
+    std::shared_ptr<Source> source;
+    std::optional<double> stoppedAtMs;
+    int startMs = 0;
+    // The stream reports where it is only once its decoder has moved to the offset; until then, and
+    // until the first pass is over, the play stands at least at its offset.
+    bool reachedStart = false;
+    bool nextPass = false;
   };
   // What one mixer channel is playing, or is to play once its source is decoded; the mixer thread
   // only adds to mixedBytes.
@@ -103,15 +128,19 @@ class SdlMixerAudioDevice final : public AudioDevice {
   bool startInSlot(int slot, Mix_Chunk* samples, std::string& error);
   // On the worker, once a source is decoded: the plays that waited for it start now.
   void startWaitingPlays(const std::shared_ptr<Source>& source);
+  Channel playStreamed(const std::shared_ptr<Source>& source, int startMs, int loops, double volume, std::string& error);
+  double streamPositionMs();
 
   int rate;
   int frameBytes;
+  double streamFromMs;
   // Guards everything below against the worker starting the plays that waited for a decode.
   mutable std::mutex guard;
   std::map<std::string, std::shared_ptr<Source>> decoded;  // by file, for the life of the device
   std::map<Clip, std::shared_ptr<Source>> clips;
   std::map<std::pair<Mix_Chunk*, std::uint64_t>, ChunkPtr> views;  // by decoded chunk and start frame
   std::array<ChannelState, MIXING_CHANNELS> channels;
+  StreamState streamed;
   Clip nextClip = 0;
   Channel nextChannel = 0;
   MixObserver observer;

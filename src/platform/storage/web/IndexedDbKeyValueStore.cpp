@@ -34,6 +34,8 @@ namespace platform {
 
 IndexedDbKeyValueStore::IndexedDbKeyValueStore(std::string name) : recordName(std::move(name)) {}
 
+bool IndexedDbKeyValueStore::openInAnotherTab() { return quib_store_state() == STATE_ELSEWHERE; }
+
 std::filesystem::path IndexedDbKeyValueStore::location() const { return "indexeddb:" + recordName; }
 
 void IndexedDbKeyValueStore::load() {

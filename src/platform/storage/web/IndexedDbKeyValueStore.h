@@ -16,6 +16,9 @@ class IndexedDbKeyValueStore : public KeyValueStore {
  public:
   explicit IndexedDbKeyValueStore(std::string name);
 
+  // Whether another tab of the game holds the player's lock: this tab then does not play at all.
+  static bool openInAnotherTab();
+
   std::filesystem::path location() const override;
   Snapshot readAll() override;
   std::optional<Value> get(std::string_view key) override;
