@@ -81,6 +81,7 @@ target_link_libraries(art-probe PRIVATE quib_art)
 target_link_options(art-probe PRIVATE -sALLOW_MEMORY_GROWTH=1)
 set_target_properties(art-probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QUIB_PROBE_SITE})
 configure_file(${CMAKE_CURRENT_SOURCE_DIR}/probe/art.html ${QUIB_PROBE_SITE}/art.html COPYONLY)
+configure_file(${CMAKE_CURRENT_SOURCE_DIR}/probe/art-inline.html ${QUIB_PROBE_SITE}/art-inline.html COPYONLY)
 add_custom_command(OUTPUT ${QUIB_PROBE_SITE}/art/index.txt
   COMMAND ${CMAKE_COMMAND} -E env QUIB_NATIVE_BUILD=${QUIB_NATIVE_BUILD} bash ${QUIB_SOURCE_ROOT}/scripts/web/pack-art ${QUIB_PROBE_SITE}
   DEPENDS ${QUIB_SOURCE_ROOT}/scripts/web/pack-art

@@ -57,14 +57,14 @@ function checkFrames(reported, packed, scale, name) {
   });
 }
 
-async function probe(phone) {
+async function probe(phone, page = 'art.html') {
   const browser = await launchBrowser();
   try {
     if (phone) await emulatePhone(browser.session);
     const fetched = [];
     await browser.session.send('Network.enable');
     browser.session.on('Network.requestWillBeSent', ({ request }) => fetched.push(new URL(request.url).pathname));
-    await open(browser.session, `${service.origin}/art.html`);
+    await open(browser.session, `${service.origin}/${page}`);
     await browser.session.until("document.title === 'art done'", 'the art to be built');
     const report = await browser.session.until('window.quibArtReport', 'the report');
     const pixels = Buffer.from(await browser.session.until(
@@ -135,6 +135,13 @@ try {
   assert.deepEqual(desktopSheets.filter((path) => !path.startsWith('/art/1/')), []);
   checkFrames(new Map(desktop.report.symbols.map((s) => [s.name, s])).get('MEDIA_QuibSheet').frames,
     index.get(1).get('MEDIA_QuibSheet'), 1, 'MEDIA_QuibSheet at 1x');
+  // A page that shows the start image in its own HTML hands that very picture to the game: nothing
+  // more is fetched for it, and its size says its scale.
+  const inline = await probe(true, 'art-inline.html');
+  assert.equal(inline.report.start.scale, 1);
+  assert.deepEqual([inline.report.start.frames[0].dw, inline.report.start.frames[0].pw], [800, 800]);
+  assert.deepEqual(inline.fetched.filter((path) => path.includes('start@2x')), []);
+  assert.equal(inline.report.scale, 2);
   console.log(`art decoded in the page at 2x and 1x; ${translucent} translucent pixels, at most ${worst.toFixed(2)} of a level drawn off`);
 } finally {
   service.stop();

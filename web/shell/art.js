@@ -28,6 +28,21 @@
     return canvas;
   }
 
+  // An image's pixels as straight-alpha RGBA bytes, read back through a canvas.
+  function pixelsOf(image) {
+    const width = image.naturalWidth || image.width, height = image.naturalHeight || image.height;
+    const canvas = canvasOf(width, height);
+    const context = canvas.getContext('2d', { willReadFrequently: true });
+    if (!context) throw new Error('no canvas to decode into');
+    context.globalCompositeOperation = 'copy';
+    context.drawImage(image, 0, 0);
+    if (image.close) image.close();
+    const pixels = context.getImageData(0, 0, width, height).data;
+    // A canvas's memory goes with its size, before the collector gets to it.
+    canvas.width = canvas.height = 0;
+    return { width, height, pixels };
+  }
+
   // The image at url as straight-alpha RGBA bytes. createImageBitmap decodes off the page's thread;
   // where it is missing, an image element's decode() does.
   async function decode(url) {
@@ -47,17 +62,26 @@
         URL.revokeObjectURL(address);
       }
     }
-    const width = image.width, height = image.height;
-    const canvas = canvasOf(width, height);
-    const context = canvas.getContext('2d', { willReadFrequently: true });
-    if (!context) throw new Error('no canvas to decode into');
-    context.globalCompositeOperation = 'copy';
-    context.drawImage(image, 0, 0);
-    if (image.close) image.close();
-    const pixels = context.getImageData(0, 0, width, height).data;
-    // A canvas's memory goes with its size, before the collector gets to it.
-    canvas.width = canvas.height = 0;
-    return { width, height, pixels };
+    return pixelsOf(image);
+  }
+
+  // The start image the page itself shows (in its HTML, there before anything was fetched), so the
+  // game's first picture is the one already up; else the packed one at the page's scale.
+  async function startImage() {
+    const shown = document.querySelector('img[data-quib-start], #start img');
+    if (shown && shown.complete !== undefined) {
+      try {
+        await shown.decode();
+        const image = pixelsOf(shown);
+        if (image.width >= DESIGN_WIDTH && image.width % DESIGN_WIDTH === 0 && image.height * DESIGN_WIDTH === image.width * DESIGN_HEIGHT) {
+          return Object.assign({ scale: image.width / DESIGN_WIDTH }, image);
+        }
+      } catch (error) {
+        // Not decodable here: the packed file serves.
+      }
+    }
+    const scale = pageScale() > 1 ? 2 : 1;
+    return Object.assign({ scale }, await decode(scale > 1 ? "start@2x.png" : "start.png"));
   }
 
   art.openGroup = () => {
@@ -85,14 +109,13 @@
   Module.preRun = [].concat(Module.preRun || []);
   Module.preRun.push(() => {
     addRunDependency('quib-art');
-    const startScale = pageScale() > 1 ? 2 : 1;
     const index = fetch('art/index.txt').then((response) => {
       if (!response.ok) throw new Error('art/index.txt: HTTP ' + response.status);
       return response.arrayBuffer();
     }).then((bytes) => { art.index = new Uint8Array(bytes); },
             (error) => { art.failure = 'cannot load the art index: ' + (error && error.message ? error.message : error); });
-    const start = decode(startScale > 1 ? 'start@2x.png' : 'start.png').then(
-      (image) => { art.start = { scale: startScale, width: image.width, height: image.height, pixels: image.pixels }; },
+    const start = startImage().then(
+      (image) => { art.start = { scale: image.scale, width: image.width, height: image.height, pixels: image.pixels }; },
       () => { art.start = null; });
     Promise.all([index, start]).finally(() => removeRunDependency('quib-art'));
   });
