@@ -84,7 +84,7 @@ configure_file(${CMAKE_CURRENT_SOURCE_DIR}/probe/art.html ${QUIB_PROBE_SITE}/art
 configure_file(${CMAKE_CURRENT_SOURCE_DIR}/probe/art-inline.html ${QUIB_PROBE_SITE}/art-inline.html COPYONLY)
 add_custom_command(OUTPUT ${QUIB_PROBE_SITE}/art/index.txt
   COMMAND ${CMAKE_COMMAND} -E env QUIB_NATIVE_BUILD=${QUIB_NATIVE_BUILD} bash ${QUIB_SOURCE_ROOT}/scripts/web/pack-art ${QUIB_PROBE_SITE}
-  DEPENDS ${QUIB_SOURCE_ROOT}/scripts/web/pack-art
+  DEPENDS ${QUIB_SOURCE_ROOT}/scripts/web/pack-art ${QUIB_ART_SOURCES}
   COMMENT "packing the art into the probe site")
 add_custom_target(probe-site-art ALL DEPENDS ${QUIB_PROBE_SITE}/art/index.txt)
 
@@ -143,6 +143,10 @@ add_test(NAME web.game.console-trace-and-done
   COMMAND node --experimental-websocket ${QUIB_SOURCE_ROOT}/tests/web/game-trace.mjs
           ${QUIB_NATIVE_BUILD}/server/ranking-server ${QUIB_GAME_SITE} ${QUIB_NATIVE_BUILD}/quib-tavlin)
 set_tests_properties(web.game.console-trace-and-done PROPERTIES TIMEOUT 300 LABELS "web;browser")
+add_test(NAME web.art.kept-offline-at-the-scale-in-use
+  COMMAND node --experimental-websocket ${QUIB_SOURCE_ROOT}/tests/web/art-offline.mjs
+          ${QUIB_NATIVE_BUILD}/server/ranking-server ${QUIB_PROBE_SITE})
+set_tests_properties(web.art.kept-offline-at-the-scale-in-use PROPERTIES TIMEOUT 300 LABELS "web;browser")
 
 # The game in its page, put together as make web puts it together.
 set(QUIB_GAME_PAGE ${CMAKE_BINARY_DIR}/game-page)

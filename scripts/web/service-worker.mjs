@@ -1,5 +1,6 @@
 // Writes DIR/sw.js: a service worker that keeps every file of the web build in a cache named after
-// the build's content hash. A new build is a new cache: the browser installs the new worker beside
+// the build's content hash. The art's sheets, packed at several scales of which a device uses one, are
+// kept as the page first fetches them, so a phone never downloads a scale it does not draw. A new build is a new cache: the browser installs the new worker beside
 // the running one and it takes over at the next launch, never in the middle of a run (no
 // skipWaiting). The leaderboard is never cached: offline, the game says it cannot reach it.
 //   node scripts/web/service-worker.mjs DIR
@@ -32,10 +33,16 @@ for (const path of filesUnder(root)) {
   files.push(name);
 }
 const version = build.digest('hex').slice(0, 16);
+// art/<scale>/...: fetched by the page at its own scale only.
+const onFirstUse = (name) => /^art\/\d+\//.test(name);
+const precached = files.filter((name) => !onFirstUse(name));
+const lazy = files.filter(onFirstUse);
 
 const source = `// Made by scripts/web/service-worker.mjs; build ${version}.
 const CACHE = 'quib-tavlin-${version}';
-const FILES = ${JSON.stringify(['./', ...files])};
+const FILES = ${JSON.stringify(['./', ...precached])};
+// Kept once fetched; a new build's worker fetches them again at its own first use.
+const ON_FIRST_USE = new Set(${JSON.stringify(lazy)});
 
 self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES)));
@@ -51,10 +58,16 @@ self.addEventListener('fetch', (event) => {
   const url = new URL(request.url);
   if (request.method !== 'GET' || url.origin !== self.location.origin || url.pathname.endsWith('/ranking.php')) return;
   // The page's own options live in its query string; the file is the same whatever they say.
-  event.respondWith(caches.open(CACHE)
-    .then((cache) => cache.match(request, { ignoreSearch: true }))
-    .then((hit) => hit || fetch(request)));
+  const scope = new URL(self.registration.scope);
+  const name = url.pathname.startsWith(scope.pathname) ? url.pathname.slice(scope.pathname.length) : '';
+  event.respondWith(caches.open(CACHE).then((cache) => cache.match(request, { ignoreSearch: true }).then((hit) => {
+    if (hit) return hit;
+    return fetch(request).then((response) => {
+      if (response.ok && ON_FIRST_USE.has(name)) event.waitUntil(cache.put(request, response.clone()));
+      return response;
+    });
+  })));
 });
 `;
 writeFileSync(join(root, WORKER), source);
-console.log(`${WORKER}: build ${version}, ${files.length} files`);
+console.log(`${WORKER}: build ${version}, ${precached.length} files precached, ${lazy.length} kept on first use`);

@@ -63,14 +63,13 @@ std::string takeString(char* text) {
   return copy;
 }
 
-// A canvas reads back R, G, B, A bytes; textures keep ARGB words.
-std::vector<std::uint32_t> argbFrom(const std::vector<unsigned char>& rgba) {
-  std::vector<std::uint32_t> argb(rgba.size() / 4);
-  for (std::size_t pixel = 0; pixel < argb.size(); ++pixel) {
-    const unsigned char* p = &rgba[pixel * 4];
-    argb[pixel] = (std::uint32_t{p[3]} << 24) | (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
+// A canvas reads back R, G, B, A bytes; textures keep ARGB words. Turned in place, since a sheet's
+// pixels are tens of megabytes and a page's memory never shrinks again.
+void rgbaToArgb(std::vector<std::uint32_t>& pixels) {
+  for (std::uint32_t& pixel : pixels) {
+    // Little-endian: the bytes R, G, B, A read as 0xAABBGGRR.
+    pixel = (pixel & 0xff00ff00u) | ((pixel & 0xffu) << 16) | ((pixel >> 16) & 0xffu);
   }
-  return argb;
 }
 
 constexpr const char* ART_URL = "art/";
@@ -193,8 +192,8 @@ class PackedPendingArt final : public art::PendingArt {
       return;
     }
     const int height = quib_art_taken_height();
-    std::vector<unsigned char> rgba(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
-    quib_art_taken_copy(rgba.data());
+    std::vector<std::uint32_t> argb(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    quib_art_taken_copy(reinterpret_cast<unsigned char*>(argb.data()));
     const art::PackedSymbol& symbol = *symbols[slot.request];
     const art::PackedSheet& expected = symbol.sheets[static_cast<std::size_t>(slot.sheet)];
     if (width != expected.width || height != expected.height) {
@@ -206,7 +205,7 @@ class PackedPendingArt final : public art::PendingArt {
       return;
     }
     if (built.error) return;
-    const std::vector<std::uint32_t> argb = argbFrom(rgba);
+    rgbaToArgb(argb);
     for (std::size_t frame = 0; frame < symbol.frames.size(); ++frame) {
       if (symbol.frames[frame].sheet != slot.sheet) continue;
       (*built.frames)[frame] = art::cutFrame(symbol.frames[frame], scale, argb, width);
@@ -261,14 +260,15 @@ class PackedArtSource final : public art::ArtSource {
       }
       const int width = quib_art_start_width();
       const int height = quib_art_start_height();
-      std::vector<unsigned char> rgba(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
-      quib_art_start_copy(rgba.data());
+      std::vector<std::uint32_t> argb(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+      quib_art_start_copy(reinterpret_cast<unsigned char*>(argb.data()));
+      rgbaToArgb(argb);
       const art::PackedFrame& design = symbol->frames.front();
       const double perUnit = startScale;
       const display::Rect content{0, 0, static_cast<float>(width / perUnit), static_cast<float>(height / perUnit)};
       built.frames = std::make_shared<display::TextureVector>(
           1, std::make_shared<display::Texture>(design.designWidth, design.designHeight, content, width, height,
-                                                argbFrom(rgba)));
+                                                std::move(argb)));
     }
     return batch;
   }
