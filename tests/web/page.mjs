@@ -52,6 +52,21 @@ try {
   try {
     const { session } = browser;
     await emulatePhone(session);
+    // The device's own services, counted: the screen lock, full screen and the orientation lock.
+    await session.send('Page.enable');
+    await session.send('Page.addScriptToEvaluateOnNewDocument', { source: `
+      window.asked = { wakeLocks: 0, fullscreen: 0, landscape: 0 };
+      Object.defineProperty(navigator, 'wakeLock', { configurable: true, value: { request: async (type) => {
+        if (type === 'screen') window.asked.wakeLocks += 1;
+        const lock = new EventTarget();
+        lock.release = async () => lock.dispatchEvent(new Event('release'));
+        window.heldLock = lock;
+        return lock;
+      } } });
+      Element.prototype.requestFullscreen = async function () { window.asked.fullscreen += 1; };
+      Object.defineProperty(screen, 'orientation', { configurable: true, value: {
+        type: 'landscape-primary', lock: async (to) => { if (to === 'landscape') window.asked.landscape += 1; } } });
+    ` });
     await open(session, `${service.origin}/index.html`);
     await session.until('window.probe && window.probe.canvasWidth === 1830', 'the page probe to run');
 
@@ -80,7 +95,14 @@ try {
       windowsVirtualKeyCode: 8 });
     await session.until("window.probe.email === 'player@example.or'", 'backspace in the field');
 
-    // Taken off the overlay (a message over the sign-in): the inputs go, and come back with the text.
+    // The screen is kept awake; the first touch end asked for full screen and then landscape, once.
+    assert.equal(await value(session, 'window.asked.wakeLocks'), 1);
+    await session.until('window.asked.landscape === 1', 'landscape asked after full screen');
+    assert.equal(await value(session, 'window.asked.fullscreen'), 1);
+    await tap(session, 5, 5);
+    assert.equal(await value(session, 'window.asked.fullscreen'), 1, 'asked at the first touch end only');
+
+        // Taken off the overlay (a message over the sign-in): the inputs go, and come back with the text.
     await value(session, 'window.probeFieldsOff = true');
     await session.until(`${inputBox('txtEmail')} === null && !window.probe.emailFocused`, 'the fields to go');
     await value(session, 'window.probeFieldsOff = false');
@@ -102,7 +124,8 @@ try {
     assert.equal(await value(session, 'typeof window.probe'), 'object', 'still the game page');
 
     // Hidden: the game hears it at once (a hidden page runs no frames), and again when shown.
-    const heard = await value(session, `(() => {
+    await value(session, 'window.heldLock.release()');
+        const heard = await value(session, `(() => {
       Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
       document.dispatchEvent(new Event('visibilitychange'));
       return window.probeHeardNow;
@@ -114,6 +137,8 @@ try {
       document.dispatchEvent(new Event('visibilitychange'));
     })()`);
     await session.until('window.probe.shown === 1', 'the game told the page is back');
+    // The browser let the screen lock go while hidden: it is taken again now.
+    await session.until('window.asked.wakeLocks === 2', 'the screen kept awake again');
 
     // Upright: the prompt covers the page and the game counts as in the background until turned back.
     assert.equal(await value(session, "getComputedStyle(document.getElementById('turn')).display"), 'none');
