@@ -10,9 +10,11 @@ namespace automation {
 namespace {
 
 // Options a page has no use for or no means to honour: it has no data folder or assets folder of
-// its own choosing, no file to write a screenshot or contact sheet to, and talks to its own origin.
-constexpr std::array<std::string_view, 6> DESKTOP_ONLY{"headless", "data-dir", "assets", "screenshot",
-                                                       "contact-sheet", "ranking-url"};
+// its own choosing, no file to write a screenshot, contact sheet or present log to, no window but
+// the page itself, no terminal for the help, and talks to its own origin.
+constexpr std::array<std::string_view, 9> DESKTOP_ONLY{"headless",    "data-dir",    "assets",
+                                                       "screenshot",  "contact-sheet", "ranking-url",
+                                                       "present-log", "window-size", "help"};
 constexpr std::array<std::string_view, 2> FLAGS{"autoplay", "fixed-step"};
 
 template <std::size_t N>

@@ -67,6 +67,8 @@ async function probe(phone, page = 'art.html') {
     await open(browser.session, `${service.origin}/${page}`);
     await browser.session.until("document.title === 'art done'", 'the art to be built');
     const report = await browser.session.until('window.quibArtReport', 'the report');
+    // Sheets are fetched in workers, out of the page's own network log: the page lists what it asked for.
+    fetched.push(...(await browser.session.until("Module.quibArt.asked.map((url) => '/' + url)", 'the sheets asked for')));
     const pixels = Buffer.from(await browser.session.until(
       "btoa(Array.from(window.quibArtPixels, (b) => String.fromCharCode(b)).join('')) || 'none'", 'the pixels'), 'base64');
     return { report, pixels, fetched };

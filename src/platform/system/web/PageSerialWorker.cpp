@@ -21,6 +21,7 @@ std::set<const SerialWorker*>& liveWorkers() {
 SerialWorker::SerialWorker(std::function<void()> atExit) : onExit(std::move(atExit)) { liveWorkers().insert(this); }
 
 SerialWorker::~SerialWorker() {
+  stopping = true;
   liveWorkers().erase(this);
   queue.clear();
   if (onExit) onExit();
@@ -38,7 +39,7 @@ void SerialWorker::post(std::function<void()> job) {
 
 // One job per task: the oldest.
 void SerialWorker::work() {
-  if (queue.empty()) return;
+  if (stopping || queue.empty()) return;
   std::function<void()> job = std::move(queue.front());
   queue.pop_front();
   job();
