@@ -143,10 +143,6 @@ add_test(NAME web.game.console-trace-and-done
   COMMAND node --experimental-websocket ${QUIB_SOURCE_ROOT}/tests/web/game-trace.mjs
           ${QUIB_NATIVE_BUILD}/server/ranking-server ${QUIB_GAME_SITE} ${QUIB_NATIVE_BUILD}/quib-tavlin)
 set_tests_properties(web.game.console-trace-and-done PROPERTIES TIMEOUT 300 LABELS "web;browser")
-add_test(NAME web.art.kept-offline-at-the-scale-in-use
-  COMMAND node --experimental-websocket ${QUIB_SOURCE_ROOT}/tests/web/art-offline.mjs
-          ${QUIB_NATIVE_BUILD}/server/ranking-server ${QUIB_PROBE_SITE})
-set_tests_properties(web.art.kept-offline-at-the-scale-in-use PROPERTIES TIMEOUT 300 LABELS "web;browser")
 
 # The game in its page, put together as make web puts it together.
 set(QUIB_GAME_PAGE ${CMAKE_BINARY_DIR}/game-page)
@@ -163,6 +159,14 @@ add_test(NAME web.page.game-paused-when-hidden-and-storage-refused
   COMMAND node --experimental-websocket ${QUIB_SOURCE_ROOT}/tests/web/page-game.mjs
           ${QUIB_NATIVE_BUILD}/server/ranking-server ${QUIB_GAME_PAGE})
 set_tests_properties(web.page.game-paused-when-hidden-and-storage-refused PROPERTIES TIMEOUT 300 LABELS "web;browser")
+add_test(NAME web.art.kept-offline-at-the-scale-in-use
+  COMMAND node --experimental-websocket ${QUIB_SOURCE_ROOT}/tests/web/art-offline.mjs
+          ${QUIB_NATIVE_BUILD}/server/ranking-server ${QUIB_PROBE_SITE})
+set_tests_properties(web.art.kept-offline-at-the-scale-in-use PROPERTIES TIMEOUT 300 LABELS "web;browser")
+add_test(NAME web.offline.new-build-keeps-its-own-files
+  COMMAND node --experimental-websocket ${QUIB_SOURCE_ROOT}/tests/web/worker-update.mjs
+          ${QUIB_NATIVE_BUILD}/server/ranking-server ${QUIB_PAGE_PROBE_SITE})
+set_tests_properties(web.offline.new-build-keeps-its-own-files PROPERTIES TIMEOUT 300 LABELS "web;browser")
 
 # The game's own page, as make web puts it together and as `make web-run` serves it, played on a
 # phone in headless Chromium.

@@ -322,10 +322,6 @@ void GameData::keepPassword() {
   }
 }
 
-const std::string& GameData::storeLockedNotice() {
-  return platform::Platform::get().hostPage() ? MSG_STORE_OPEN_ELSEWHERE : MSG_STORE_LOCKED;
-}
-
 std::optional<std::string> GameData::takeStoreKeepingNotice() {
   if (keepingNoticeShown || access == StoreAccess::LOCKED) return std::nullopt;
   switch (store->keeping()) {

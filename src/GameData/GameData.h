@@ -109,11 +109,6 @@ class GameData {
   // The hub's notice for a session on defaults because the store was locked.
   static inline const std::string MSG_STORE_LOCKED =
       "Your progress cannot be saved right now: another program is using the save file.";
-  // The same in a browser, where the one holding the store is another tab of the game.
-  static inline const std::string MSG_STORE_OPEN_ELSEWHERE =
-      "The game is open in another tab: this one runs on its defaults and cannot save your progress.";
-  // Which of the two this session says.
-  static const std::string& storeLockedNotice();
   // The hub's notices for a browser that keeps nothing: storage refused at start (private browsing),
   // or a save that failed later (storage full).
   static inline const std::string MSG_STORE_REFUSED =

@@ -86,7 +86,7 @@ ScreenSelect::ScreenSelect(display::Container& root) : sp(root), self(std::make_
   bgImage->addEnterFrame([this] { watchSend(); });
   // A session on defaults because another program held the save file says so once, on the hub.
   if (data.takeStoreLockedNotice()) {
-    loadRankingDone(false, GameData::storeLockedNotice());
+    loadRankingDone(false, GameData::MSG_STORE_LOCKED);
   } else if (std::optional<std::string> notice = data.takeStoreKeepingNotice()) {
     // A browser that keeps nothing says so once too, the first time the hub is shown after it is known.
     loadRankingDone(false, *notice);

@@ -209,6 +209,15 @@
   document.addEventListener('dblclick', (event) => event.preventDefault());
   canvas.addEventListener('touchmove', (event) => event.preventDefault(), { passive: false });
 
+  // --- the game itself, once the start image is on the screen: running the module's script is a long
+  // task that would otherwise hold the first paint back (its bytes are already on the way, preloaded).
+  requestAnimationFrame(() => setTimeout(() => {
+    const game = document.createElement('script');
+    game.src = 'quib-tavlin.js';
+    game.async = true;
+    document.body.appendChild(game);
+  }, 0));
+
   // --- offline starts: the service worker keeps this build; a new one takes over at the next launch.
   if ('serviceWorker' in navigator && (location.protocol === 'https:' || location.hostname === '127.0.0.1' ||
       location.hostname === 'localhost')) {
