@@ -6,7 +6,7 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { PHONE, PHONE_PORTRAIT, TABLET, emulatePhone, launchBrowser, startService } from '../../tests/web/browser.mjs';
-import { CONTROL, GamePage, RUN, onHub, popups } from '../../tests/web/game.mjs';
+import { GamePage, onHub, startRun } from '../../tests/web/game.mjs';
 
 const [serverBinary, webRoot, outDir] = process.argv.slice(2);
 if (!outDir) {
@@ -32,13 +32,7 @@ async function shoot(device, name, { run = false } = {}) {
     }
     if (run) {
       await game.findCanvas();
-      const started = await game.tap(CONTROL.btnRun);
-      const { row, at } = await game.row((line) => line.screen === RUN, 'the run', started);
-      if (popups(row).includes('PopupDesktopStart')) {
-        await game.row((line) => line.screen === RUN, 'the notice drawn', at + 3);
-        await game.tap(CONTROL.btnContinue);
-      }
-      await game.row((line) => line.hero?.currentAction === 1 && popups(line).length === 0, 'the hero running', at);
+      await startRun(game);
       await game.moreRows(150, 'the run under way');
     }
     const file = join(outDir, `${name}.png`);

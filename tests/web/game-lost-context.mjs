@@ -4,7 +4,7 @@
 //   node --experimental-websocket game-lost-context.mjs RANKING_SERVER WEB_ROOT
 import assert from 'node:assert/strict';
 
-import { emulatePhone, launchBrowser, startService, within } from './browser.mjs';
+import { emulatePhone, launchBrowser, startService } from './browser.mjs';
 import { GamePage, onHub } from './game.mjs';
 import { colourCount, differingShare } from './png.mjs';
 
@@ -24,16 +24,6 @@ const service = await startService(serverBinary, webRoot);
 const browser = await launchBrowser();
 const game = new GamePage(browser.session);
 
-async function pictureUntil(test, what) {
-  return within((async () => {
-    for (;;) {
-      const picture = await game.picture();
-      if (test(picture)) return picture;
-      await new Promise((wake) => setTimeout(wake, 100));
-    }
-  })(), what);
-}
-
 try {
   await emulatePhone(browser.session);
   await game.open(`${service.origin}/index.html?seed=7&trace=console`);
@@ -44,13 +34,13 @@ try {
 
   await game.evaluate(LOSE);
   await game.session.until('window.__quib.contextLost === 1', 'the context lost');
-  const gone = await pictureUntil((picture) => differingShare(before, picture) > 0.5, 'the picture gone with the context');
+  const gone = await game.pictureUntil((picture) => differingShare(before, picture) > 0.5, 'the picture gone with the context');
   assert.ok(colourCount(gone) < colourCount(before));
 
   await game.evaluate('window.__quibLoser.restoreContext(), true');
   await game.session.until('window.__quib.contextRestored === 1', 'the context restored');
   const restoredAt = game.rows.length;
-  await pictureUntil((picture) => differingShare(before, picture) < SAME_PICTURE, 'the hub drawn again');
+  await game.pictureUntil((picture) => differingShare(before, picture) < SAME_PICTURE, 'the hub drawn again');
   const { row } = await game.moreRows(10, 'frames after the restore');
   assert.ok(onHub(row));
   assert.ok(game.rows.slice(restoredAt).every(onHub));

@@ -22,13 +22,7 @@ try {
   const held = new Promise((resolve) => session.on('Fetch.requestPaused', resolve));
   await game.open(`${service.origin}/index.html?seed=7&trace=console`);
   const { requestId } = await within(held, 'the request for the game code');
-  const startPicture = await within((async () => {
-    for (;;) {
-      const picture = await game.picture();
-      if (colourCount(picture) > 64) return picture;
-      await new Promise((wake) => setTimeout(wake, 100));
-    }
-  })(), 'the start image on the page');
+  const startPicture = await game.pictureUntil((picture) => colourCount(picture) > 64, 'the start image on the page');
   assert.equal(game.rows.length, 0, 'no game frame before its code arrived');
   await session.send('Fetch.continueRequest', { requestId });
   await session.send('Fetch.disable');

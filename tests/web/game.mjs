@@ -125,6 +125,17 @@ export class GamePage {
 
   async picture() { return decodePng(await this.screenshot()); }
 
+  // Screenshots until one passes `test`; returns it.
+  async pictureUntil(test, what) {
+    return within((async () => {
+      for (;;) {
+        const picture = await this.picture();
+        if (test(picture)) return picture;
+        await new Promise((wake) => setTimeout(wake, 100));
+      }
+    })(), what);
+  }
+
   // Where the design canvas sits on the page, in CSS pixels: found from what is drawn (the lit area
   // between the bars), so the test does not take the game's own word for where its buttons are.
   async findCanvas() {
@@ -186,10 +197,9 @@ const ACTION_RUNNING = 1;
 const ACTION_JUMP = 2;
 const RECORDED_AFTER = 90;  // the game-over popup's frames before it records the run
 
-// From the hub: the run button touched, the run's notice (if shown) continued, one jump made by a
-// finger on the jump button while the hero runs, then no more input until the game over has
-// recorded the run. Returns the run's points.
-export async function playToGameOver(game) {
+// From the hub: the run button touched and the run's notice (if shown) continued, until the hero
+// runs. Returns the index of the row where it does.
+export async function startRun(game) {
   const started = await game.tap(CONTROL.btnRun);
   const { row: firstRunRow, at } = await game.row((row) => row.screen === RUN, 'the run screen', started);
   let from = at;
@@ -200,6 +210,13 @@ export async function playToGameOver(game) {
   const { at: running } = await game.row(
     (row) => row.hero?.currentAction === ACTION_RUNNING && row.hero.onGround && popups(row).length === 0,
     'the hero running', from);
+  return running;
+}
+
+// A run started by touch, one jump made by a finger on the jump button while the hero runs, then no
+// more input until the game over has recorded the run. Returns the run's points.
+export async function playToGameOver(game) {
+  const running = await startRun(game);
   // A jump counts only if it came after the finger went down.
   const pressedAt = Math.max(running + 1, game.rows.length);
   await game.touchStart(CONTROL.btnJump);
