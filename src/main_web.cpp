@@ -96,6 +96,7 @@ int main() {
     current.app->traceTo([](const std::string& row) { emscripten_console_log(("trace " + row).c_str()); });
   }
   current.app->holdStartImage(START_IMAGE_PASSES);
+  current.app->pacedByDisplay();
   // The frame callback is set up first, so the renderer's wish to present in step with the display
   // applies to it; its first call comes only after main has returned.
   emscripten_set_main_loop_arg(frame, nullptr, 0, false);

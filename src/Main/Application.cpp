@@ -358,7 +358,7 @@ void Application::stepRealTime() {
   // (and then only if the picture changed) or when the window needs it. A renderer in step with
   // the display waits in present() as well; pacing here keeps one that only claims to (or a
   // driver without a display) from spinning.
-  const bool frameDue = now - lastPresentMs >= presentMs * PRESENT_EARLY_FRACTION;
+  const bool frameDue = (displayPaced && !options.presentHz) || now - lastPresentMs >= presentMs * PRESENT_EARLY_FRACTION;
   const bool forced = redrawWanted || lastFrameDone || screenshotDue();
   if (forced || (moving && frameDue) || (!moving && due.steps > 0)) {
     if (present(now, steps.alpha(clock.realMillis()), false)) lastPresentMs = now;

@@ -65,6 +65,10 @@ class Application {
   // Passes that only keep the start image up before the art is built: a page shows a frame only once
   // the pass that drew it has returned.
   void holdStartImage(unsigned passes) { loadingPassesBeforeArt = passes; }
+  // The host calls step() once per display frame (a page's requestAnimationFrame): each pass is then a
+  // frame due, whatever the display's rate (unless --present-hz says otherwise), so a 90 or 120 Hz
+  // screen is not presented at every other one.
+  void pacedByDisplay() { displayPaced = true; }
   // Every trace row to this function instead of a file (the page's console).
   void traceTo(automation::TraceWriter::LineSink sink) { traceWriter.openLines(std::move(sink)); }
   bool framesDone() const { return lastFrameDone; }
@@ -129,6 +133,7 @@ class Application {
   std::optional<std::chrono::steady_clock::time_point> wakeTime;
   display::TexturePtr startImage;
   unsigned loadingPassesBeforeArt = 0;
+  bool displayPaced = false;
   bool loadingStarted = false;
   std::optional<FixedPresentSchedule> fixedSchedule;
   std::chrono::steady_clock::time_point fixedStarted;
