@@ -167,6 +167,10 @@ add_test(NAME web.offline.new-build-keeps-its-own-files
   COMMAND node --experimental-websocket ${QUIB_SOURCE_ROOT}/tests/web/worker-update.mjs
           ${QUIB_NATIVE_BUILD}/server/ranking-server ${QUIB_PAGE_PROBE_SITE})
 set_tests_properties(web.offline.new-build-keeps-its-own-files PROPERTIES TIMEOUT 300 LABELS "web;browser")
+add_test(NAME web.art.new-build-keeps-its-own-sheets
+  COMMAND node --experimental-websocket ${QUIB_SOURCE_ROOT}/tests/web/art-update.mjs
+          ${QUIB_NATIVE_BUILD}/server/ranking-server ${QUIB_PROBE_SITE})
+set_tests_properties(web.art.new-build-keeps-its-own-sheets PROPERTIES TIMEOUT 300 LABELS "web;browser")
 
 # The game's own page, as make web puts it together and as `make web-run` serves it, played on a
 # phone in headless Chromium.

@@ -1,8 +1,8 @@
 // Writes DIR/sw.js: a service worker that keeps every file of the web build in a cache named after
 // the build's content hash. The art's sheets, packed at several scales of which a device uses one, are
-// kept as the page first fetches them, so a phone never downloads a scale it does not draw. A new build is a new cache: the browser installs the new worker beside
-// the running one and it takes over at the next launch, never in the middle of a run (no
-// skipWaiting). The leaderboard is never cached: offline, the game says it cannot reach it.
+// kept as the page first fetches them, so a phone never downloads a scale it does not draw. A new build
+// is a new cache: the browser installs the new worker beside the running one and it takes over at the
+// next launch, never in the middle of a run (no skipWaiting). The leaderboard is never cached: offline, the game says it cannot reach it.
 //   node scripts/web/service-worker.mjs DIR
 import { createHash } from 'node:crypto';
 import { readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
@@ -45,8 +45,8 @@ const lazy = files.filter(onFirstUse);
 const source = `// Made by scripts/web/service-worker.mjs; build ${version}.
 const CACHE = 'quib-tavlin-${version}';
 const FILES = ${JSON.stringify(['./', ...precached])};
-// Every precached file's SHA-256: the browser's HTTP cache may hold another build's copy of a name.
-const DIGESTS = ${JSON.stringify(Object.fromEntries(['./', ...precached].map((name) => [name, digests[name]])))};
+// Every file's SHA-256: the browser's HTTP cache may hold another build's copy of a name.
+const DIGESTS = ${JSON.stringify(Object.fromEntries(['./', ...files].map((name) => [name, digests[name]])))};
 // Kept once fetched; a new build's worker fetches them again at its own first use.
 const ON_FIRST_USE = new Set(${JSON.stringify(lazy)});
 
@@ -68,6 +68,22 @@ async function keep(cache, name) {
   throw new Error(name + ' is not the file of build ${version}');
 }
 
+// A sheet the page asks for at its first use: kept only when it is this build's (an hour-old copy in the
+// HTTP cache may be another build's, which the index would not match); else fetched again, and given to
+// the page uncached when the service already has a newer build.
+async function keepOnFirstUse(cache, url, name) {
+  let response;
+  for (const mode of ['default', 'reload']) {
+    response = await fetch(new Request(url, { cache: mode }));
+    if (!response.ok) return response;
+    if (await sha256(await response.clone().arrayBuffer()) === DIGESTS[name]) {
+      await cache.put(url, response.clone());
+      return response;
+    }
+  }
+  return response;
+}
+
 self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(CACHE).then((cache) => Promise.all(FILES.map((name) => keep(cache, name)))));
 });
@@ -86,10 +102,7 @@ self.addEventListener('fetch', (event) => {
   const name = url.pathname.startsWith(scope.pathname) ? url.pathname.slice(scope.pathname.length) : '';
   event.respondWith(caches.open(CACHE).then((cache) => cache.match(request, { ignoreSearch: true }).then((hit) => {
     if (hit) return hit;
-    return fetch(request).then((response) => {
-      if (response.ok && ON_FIRST_USE.has(name)) event.waitUntil(cache.put(request, response.clone()));
-      return response;
-    });
+    return ON_FIRST_USE.has(name) ? keepOnFirstUse(cache, url.href, name) : fetch(request);
   })));
 });
 `;
