@@ -171,3 +171,12 @@ add_test(NAME web.art.new-build-keeps-its-own-sheets
   COMMAND node --experimental-websocket ${QUIB_SOURCE_ROOT}/tests/web/art-update.mjs
           ${QUIB_NATIVE_BUILD}/server/ranking-server ${QUIB_PROBE_SITE})
 set_tests_properties(web.art.new-build-keeps-its-own-sheets PROPERTIES TIMEOUT 300 LABELS "web;browser")
+
+# The game's own page, as make web puts it together and as `make web-run` serves it, played on a
+# phone in headless Chromium.
+foreach(game_test play sign-in lost-context second-tab)
+  add_test(NAME web.game.${game_test}
+    COMMAND node --experimental-websocket ${QUIB_SOURCE_ROOT}/tests/web/game-${game_test}.mjs
+            ${QUIB_NATIVE_BUILD}/server/ranking-server ${QUIB_GAME_PAGE})
+  set_tests_properties(web.game.${game_test} PROPERTIES TIMEOUT 600 LABELS "web;browser;game")
+endforeach()

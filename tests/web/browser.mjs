@@ -3,7 +3,7 @@
 // against a hang; no test asserts how long anything took.
 import { execFileSync, spawn } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
-export { removeFolder };
+export { removeFolder, within };
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -83,13 +83,14 @@ class Session {
       }
     });
   }
-  send(method, params = {}) {
+  // `sessionId` addresses a target attached to this one (the browser's own socket, flattened).
+  send(method, params = {}, sessionId = undefined) {
     const id = this.nextId++;
-    this.socket.send(JSON.stringify({ id, method, params }));
+    this.socket.send(JSON.stringify({ id, method, params, ...(sessionId ? { sessionId } : {}) }));
     return within(new Promise((resolve, reject) => this.waiting.set(id, { resolve, reject })), method);
   }
   on(method, listener) {
-    this.listeners.push((message) => { if (message.method === method) listener(message.params); });
+    this.listeners.push((message) => { if (message.method === method) listener(message.params, message.sessionId); });
   }
   // Evaluates `expression` in the page until it is truthy; returns its value.
   async until(expression, what) {
@@ -113,9 +114,11 @@ export const PHONE = {
 // Chromium with a profile of its own (kept across launches when `profile` is given).
 export async function launchBrowser({ profile } = {}) {
   const profileDir = profile ?? mkdtempSync(join(tmpdir(), 'quib-web-profile-'));
+  // Sound needs a gesture, as on a phone: the page gets no exemption from the autoplay rule.
   const child = spawn('chromium', ['--headless=new', '--no-sandbox', '--use-angle=swiftshader',
     '--enable-unsafe-swiftshader', '--no-first-run', '--no-default-browser-check', '--remote-debugging-port=0',
-    `--user-data-dir=${profileDir}`, 'about:blank'], { stdio: ['ignore', 'ignore', 'pipe'] });
+    '--autoplay-policy=document-user-activation-required', `--user-data-dir=${profileDir}`, 'about:blank'],
+  { stdio: ['ignore', 'ignore', 'pipe'] });
   let browserUrl;
   try {
     [, browserUrl] = await lineMatching(child.stderr, /DevTools listening on (ws:\/\/\S+)/, 'chromium to start');
@@ -142,6 +145,10 @@ export async function launchBrowser({ profile } = {}) {
   const closed = new Promise((resolve) => child.on('exit', resolve));
   return {
     session,
+    // The browser as a whole (its targets, service workers among them).
+    async browserSession() {
+      return connect({ webSocketDebuggerUrl: browserUrl });
+    },
     // Another tab of the same browser (same profile, same origin's storage and locks).
     async newTab() {
       const target = await within(fetch(`http://127.0.0.1:${port}/json/new?about:blank`, { method: 'PUT' })
@@ -157,10 +164,19 @@ export async function launchBrowser({ profile } = {}) {
   };
 }
 
+// The same phone held upright, and a tablet in landscape.
+export const PHONE_PORTRAIT = { ...PHONE, width: PHONE.height, height: PHONE.width };
+export const TABLET = {
+  width: 1180, height: 820, deviceScaleFactor: 2, mobile: true,
+  userAgent: 'Mozilla/5.0 (Linux; Android 14; SM-X710) AppleWebKit/537.36 (KHTML, like Gecko) ' +
+    'Chrome/120.0.0.0 Safari/537.36',
+};
+
 export async function emulatePhone(session, device = PHONE) {
   await session.send('Emulation.setDeviceMetricsOverride', {
     width: device.width, height: device.height, deviceScaleFactor: device.deviceScaleFactor, mobile: device.mobile,
-    screenOrientation: { type: device.width > device.height ? 'landscapePrimary' : 'portraitPrimary', angle: 90 },
+    screenOrientation: device.width > device.height ? { type: 'landscapePrimary', angle: 90 }
+      : { type: 'portraitPrimary', angle: 0 },
   });
   await session.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
   await session.send('Emulation.setUserAgentOverride', { userAgent: device.userAgent, platform: 'Linux armv8l' });
