@@ -10,7 +10,7 @@ WEB_ROOT ?= build-web
 WEB_LISTEN ?= 127.0.0.1:8765
 WEB_SERVER_ARGS ?=
 
-.PHONY: all deps deps-run build build-run configure run test test-sanitize fuzz bench package clean test-web web-run
+.PHONY: all deps deps-run build build-run configure run test test-sanitize fuzz bench package clean test-web web web-run
 
 all: build
 
@@ -69,9 +69,14 @@ test-web: configure
 	@JOBS=$(JOBS) QUIB_NATIVE_BUILD=$(abspath $(BUILD_DIR)) bash scripts/web/build $(WEB_TREE)
 	ctest --test-dir $(WEB_TREE) -L web -j $(JOBS) --output-on-failure
 
+# The game's page in WEB_ROOT: index.html with the start image inside, the module, packed art, manifest,
+# icons and the service worker (scripts/web/make-web). The art packer is a host tool of the native tree.
+web: configure
+	@JOBS=$(JOBS) QUIB_NATIVE_BUILD=$(abspath $(BUILD_DIR)) bash scripts/web/make-web $(WEB_TREE) $(WEB_ROOT)
+
 # WEB_ROOT and the leaderboard from one origin; WEB_SERVER_ARGS="--tls-cert C --tls-key K" for a phone.
-web-run: configure
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target ranking-server quib-art-pack
+web-run: web
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target ranking-server
 	$(BUILD_DIR)/server/ranking-server --web-root $(WEB_ROOT) --listen $(WEB_LISTEN) \
 	  --db $(BUILD_DIR)/web-ranking.sqlite3 $(WEB_SERVER_ARGS)
 

@@ -15,6 +15,7 @@
 #include "platform/system/Log.h"
 #include "platform/storage/web/IndexedDbKeyValueStore.h"
 #include "platform/system/web/PageDevice.h"
+#include "platform/system/web/WebHostPage.h"
 
 namespace {
 
@@ -66,6 +67,8 @@ void frame(void*) {
 int main() {
   // The clock counts from here: present logs and the rules' first step measure from the start.
   platform::Platform::get().clock();
+  // The page around the game: its input elements for the text fields, its hidden and shown events.
+  platform::Platform::get().setHostPage(std::make_unique<platform::WebHostPage>());
   std::string error;
   const std::string query = emscripten_run_script_string("location.search");
   std::optional<automation::QueryCommandLine> line = automation::QueryCommandLine::parse(query, error);

@@ -58,6 +58,21 @@ target_link_libraries(device-probe PRIVATE quib_system_web)
 set_target_properties(device-probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QUIB_PROBE_SITE})
 configure_file(${CMAKE_CURRENT_SOURCE_DIR}/probe/device.html ${QUIB_PROBE_SITE}/device.html COPYONLY)
 
+# The game's page (web/page) assembled around a stand-in module, as make web assembles it around the game.
+set(QUIB_PAGE_PROBE_MODULE ${CMAKE_BINARY_DIR}/page-probe-module)
+set(QUIB_PAGE_PROBE_SITE ${CMAKE_BINARY_DIR}/page-probe-site)
+add_executable(page-probe ${CMAKE_CURRENT_SOURCE_DIR}/probe/PageProbe.cpp)
+target_compile_options(page-probe PRIVATE ${QUIB_WARNINGS})
+target_link_libraries(page-probe PRIVATE quib_page_web)
+set_target_properties(page-probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QUIB_PAGE_PROBE_MODULE} OUTPUT_NAME quib-tavlin)
+add_custom_target(page-probe-site ALL
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${QUIB_PAGE_PROBE_SITE}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${QUIB_PAGE_PROBE_SITE}
+  COMMAND node ${QUIB_SOURCE_ROOT}/scripts/web/assemble-page.mjs ${QUIB_PAGE_PROBE_MODULE} ${QUIB_PAGE_PROBE_SITE}
+  DEPENDS ${QUIB_SOURCE_ROOT}/scripts/web/assemble-page.mjs ${QUIB_SOURCE_ROOT}/web/page/index.html
+          ${QUIB_SOURCE_ROOT}/web/page/page.js
+  COMMENT "the game's page around the page probe")
+add_dependencies(page-probe-site page-probe)
 set(QUIB_NATIVE_BUILD ${QUIB_SOURCE_ROOT}/build CACHE PATH "The native tree whose ranking-server serves the pages")
 # The art path: the packed art (made by the native tree's quib-art-pack) decoded in the page.
 add_executable(art-probe ${CMAKE_CURRENT_SOURCE_DIR}/probe/ArtProbe.cpp)
@@ -109,6 +124,10 @@ add_test(NAME web.offline.second-start-without-the-service
   COMMAND node --experimental-websocket ${QUIB_SOURCE_ROOT}/tests/web/offline.mjs
           ${QUIB_NATIVE_BUILD}/server/ranking-server ${QUIB_PROBE_SITE})
 set_tests_properties(web.offline.second-start-without-the-service PROPERTIES TIMEOUT 300 LABELS "web;browser")
+add_test(NAME web.page.phone-behaviour
+  COMMAND node --experimental-websocket ${QUIB_SOURCE_ROOT}/tests/web/page.mjs
+          ${QUIB_NATIVE_BUILD}/server/ranking-server ${QUIB_PAGE_PROBE_SITE})
+set_tests_properties(web.page.phone-behaviour PROPERTIES TIMEOUT 300 LABELS "web;browser")
 add_test(NAME web.art.decoded-at-the-page-scale
   COMMAND node --experimental-websocket ${QUIB_SOURCE_ROOT}/tests/web/art.mjs
           ${QUIB_NATIVE_BUILD}/server/ranking-server ${QUIB_PROBE_SITE})
@@ -124,7 +143,40 @@ add_test(NAME web.game.console-trace-and-done
   COMMAND node --experimental-websocket ${QUIB_SOURCE_ROOT}/tests/web/game-trace.mjs
           ${QUIB_NATIVE_BUILD}/server/ranking-server ${QUIB_GAME_SITE} ${QUIB_NATIVE_BUILD}/quib-tavlin)
 set_tests_properties(web.game.console-trace-and-done PROPERTIES TIMEOUT 300 LABELS "web;browser")
+
+# The game in its page, put together as make web puts it together.
+set(QUIB_GAME_PAGE ${CMAKE_BINARY_DIR}/game-page)
+add_custom_target(game-page ALL
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${QUIB_GAME_PAGE}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${QUIB_GAME_PAGE}
+  COMMAND node ${QUIB_SOURCE_ROOT}/scripts/web/assemble-page.mjs ${QUIB_GAME_SITE} ${QUIB_GAME_PAGE}
+  COMMAND node ${QUIB_SOURCE_ROOT}/scripts/web/service-worker.mjs ${QUIB_GAME_PAGE}
+  DEPENDS ${QUIB_SOURCE_ROOT}/scripts/web/assemble-page.mjs ${QUIB_SOURCE_ROOT}/web/page/index.html
+          ${QUIB_SOURCE_ROOT}/web/page/page.js
+  COMMENT "the game's page")
+add_dependencies(game-page quib-tavlin)
+add_test(NAME web.page.game-paused-when-hidden-and-storage-refused
+  COMMAND node --experimental-websocket ${QUIB_SOURCE_ROOT}/tests/web/page-game.mjs
+          ${QUIB_NATIVE_BUILD}/server/ranking-server ${QUIB_GAME_PAGE})
+set_tests_properties(web.page.game-paused-when-hidden-and-storage-refused PROPERTIES TIMEOUT 300 LABELS "web;browser")
 add_test(NAME web.art.kept-offline-at-the-scale-in-use
   COMMAND node --experimental-websocket ${QUIB_SOURCE_ROOT}/tests/web/art-offline.mjs
           ${QUIB_NATIVE_BUILD}/server/ranking-server ${QUIB_PROBE_SITE})
 set_tests_properties(web.art.kept-offline-at-the-scale-in-use PROPERTIES TIMEOUT 300 LABELS "web;browser")
+add_test(NAME web.offline.new-build-keeps-its-own-files
+  COMMAND node --experimental-websocket ${QUIB_SOURCE_ROOT}/tests/web/worker-update.mjs
+          ${QUIB_NATIVE_BUILD}/server/ranking-server ${QUIB_PAGE_PROBE_SITE})
+set_tests_properties(web.offline.new-build-keeps-its-own-files PROPERTIES TIMEOUT 300 LABELS "web;browser")
+add_test(NAME web.art.new-build-keeps-its-own-sheets
+  COMMAND node --experimental-websocket ${QUIB_SOURCE_ROOT}/tests/web/art-update.mjs
+          ${QUIB_NATIVE_BUILD}/server/ranking-server ${QUIB_PROBE_SITE})
+set_tests_properties(web.art.new-build-keeps-its-own-sheets PROPERTIES TIMEOUT 300 LABELS "web;browser")
+
+# The game's own page, as make web puts it together and as `make web-run` serves it, played on a
+# phone in headless Chromium.
+foreach(game_test play sign-in lost-context second-tab)
+  add_test(NAME web.game.${game_test}
+    COMMAND node --experimental-websocket ${QUIB_SOURCE_ROOT}/tests/web/game-${game_test}.mjs
+            ${QUIB_NATIVE_BUILD}/server/ranking-server ${QUIB_GAME_PAGE})
+  set_tests_properties(web.game.${game_test} PROPERTIES TIMEOUT 600 LABELS "web;browser;game")
+endforeach()

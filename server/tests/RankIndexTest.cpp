@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "FieldRules.h"
+#include "PostgresRankingStore.h"
 #include "RedisConnection.h"
 #include "RedisRankIndex.h"
 #include "TestSupport.h"
@@ -254,6 +255,44 @@ TEST_F(RedisLossTest, AFlushedIndexIsRebuiltAndFetchesMeanwhileComeFromTheDataba
   ASSERT_TRUE(servesFromRedisSoon(*backend)) << log.str();
   expectBoardsAgree(backend->store(), model, "after the rebuild");
   EXPECT_NE(log.str().find("rebuilding the rank index"), std::string::npos) << log.str();
+}
+
+TEST_F(RedisLossTest, AnIndexOfThisBoardInAnEarlierMemberLayoutIsRebuiltNotMisread) {
+  ASSERT_TRUE(servesFromRedisSoon(*backend));
+  BoardModel model;
+  std::mt19937 random(23);
+  playRandomly(backend->store(), model, random, 200, 40);
+  const std::string epoch = dynamic_cast<PostgresRankingStore&>(backend->database()).epoch();
+  backend.reset();
+
+  // As an earlier release left it: members of sequence, hero and nick only, and the database's
+  // epoch as it is.
+  RedisConnection direct(redis->address());
+  const std::string board = "{quib-ranking}:board", accounts = "{quib-ranking}:accounts";
+  static constexpr std::size_t SEQUENCE = 16, SCORE = 8;
+  const auto earlier = [&](const std::string& member) {
+    return member.substr(0, SEQUENCE) + member.substr(SEQUENCE + SCORE);
+  };
+  const RedisValue members = direct.command({"ZRANGE", board, "0", "-1", "WITHSCORES"});
+  ASSERT_FALSE(members.elements.empty());
+  for (std::size_t i = 0; i + 1 < members.elements.size(); i += 2) {
+    const std::string& member = members.elements[i].text;
+    direct.command({"ZREM", board, member});
+    direct.command({"ZADD", board, members.elements[i + 1].text, earlier(member)});
+  }
+  const RedisValue held = direct.command({"HGETALL", accounts});
+  for (std::size_t i = 0; i + 1 < held.elements.size(); i += 2) {
+    const std::string& value = held.elements[i + 1].text;
+    const std::size_t bar = value.find('|');
+    direct.command(
+        {"HSET", accounts, held.elements[i].text, value.substr(0, bar + 1) + earlier(value.substr(bar + 1))});
+  }
+  direct.command({"SET", "{quib-ranking}:epoch", epoch});
+
+  backend = std::make_unique<RankingBackend>(database.uri(), AttemptLimiter::systemTime, AttemptLimits{}, settings, log);
+  ASSERT_TRUE(servesFromRedisSoon(*backend)) << log.str();
+  EXPECT_NE(log.str().find("rebuilding the rank index"), std::string::npos) << log.str();
+  expectBoardsAgree(backend->store(), model, "after the start on the earlier layout");
 }
 
 TEST_F(RedisLossTest, KilledMidBurstNoAcceptedScoreIsLostAndRanksAreRightAfterwards) {

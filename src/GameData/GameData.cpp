@@ -322,6 +322,16 @@ void GameData::keepPassword() {
   }
 }
 
+std::optional<std::string> GameData::takeStoreKeepingNotice() {
+  if (keepingNoticeShown || access == StoreAccess::LOCKED) return std::nullopt;
+  switch (store->keeping()) {
+    case platform::KeyValueStore::Keeping::KEPT: return std::nullopt;
+    case platform::KeyValueStore::Keeping::REFUSED: keepingNoticeShown = true; return MSG_STORE_REFUSED;
+    case platform::KeyValueStore::Keeping::FULL: keepingNoticeShown = true; return MSG_STORE_FULL;
+  }
+  return std::nullopt;
+}
+
 bool GameData::saveNativeData() {
   keepPassword();
   if (!storeWritable()) return false;

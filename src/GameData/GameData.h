@@ -109,6 +109,12 @@ class GameData {
   // The hub's notice for a session on defaults because the store was locked.
   static inline const std::string MSG_STORE_LOCKED =
       "Your progress cannot be saved right now: another program is using the save file.";
+  // The hub's notices for a browser that keeps nothing: storage refused at start (private browsing),
+  // or a save that failed later (storage full).
+  static inline const std::string MSG_STORE_REFUSED =
+      "This browser keeps nothing for this site (private browsing, or storage refused): the game runs on its defaults and cannot save your progress.";
+  static inline const std::string MSG_STORE_FULL =
+      "Your progress cannot be saved: the browser's storage for this site is full.";
 
   void loadNativeData();
   // True once every key is durably written. The password goes to protected storage on its worker;
@@ -125,6 +131,8 @@ class GameData {
     lockedNoticeShown = true;
     return show;
   }
+  // The hub's notice, once, when the store keeps nothing the game writes; nothing otherwise.
+  std::optional<std::string> takeStoreKeepingNotice();
 
   // The password typed in the ranking sign-in: it wins over whatever protected storage answers later,
   // and the plain copy of an older version is dropped, so a stale password never comes back.
@@ -200,6 +208,7 @@ class GameData {
   std::optional<std::string> protectedPass;
   std::optional<std::string> askedPass;  // on its way to protected storage, not answered yet
   bool lockedNoticeShown = false;
+  bool keepingNoticeShown = false;
   bool passwordAnswered = false;
   bool passwordTyped = false;
   bool lastPasswordKept = true;

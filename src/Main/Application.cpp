@@ -14,6 +14,7 @@
 #include "Manager/SoundManager.h"
 #include "Screens/ScreenPlay.h"
 #include "automation/AutoPlayer.h"
+#include "platform/HostPage.h"
 #include "platform/Platform.h"
 #include "platform/art/ArtPixelPack.h"
 #include "platform/art/ArtSource.h"
@@ -185,6 +186,9 @@ std::optional<int> Application::start() {
   textEntry = std::make_unique<display::TextEntry>(*stage);
   entry = std::make_shared<Main>();
   stage->addScene(entry);
+  if (platform::HostPage* page = platform::Platform::get().hostPage()) {
+    page->setForegroundHandler([this](bool foreground) { followPageForeground(foreground); });
+  }
   if (loadedScript) {
     automation::ScriptReplayer::Input input{
         [this](const platform::InputEvent& event) { deliver(event); },
@@ -408,6 +412,7 @@ void Application::runFrame(std::uint64_t frame) {
   stage->dispatchEnterFrame();
   settleScreens();
   followTextFocus();
+  if (platform::HostPage* page = platform::Platform::get().hostPage()) page->follow(*stage);
   followScreenSaver();
   writeTrace(frame);
   if (options.frames && frame >= *options.frames) lastFrameDone = true;
@@ -426,6 +431,16 @@ void Application::followScreenSaver() {
   GameMain* root = entry->root();
   Screen* screen = root ? root->currentScreen() : nullptr;
   runtime->inhibitScreenSaver(screen && screen->keepsDisplayAwake());
+}
+
+void Application::followPageForeground(bool foreground) {
+  // What the window's focus does, at once: a hidden page runs no frames that could take the event.
+  platform::InputEvent event;
+  event.type = foreground ? platform::InputEvent::Type::ACTIVATE : platform::InputEvent::Type::DEACTIVATE;
+  deliver(event);
+  // A hidden page may be ended without another word, so what the game holds is saved now.
+  if (!foreground) GameData::getInstance().saveNativeData();
+  redrawWanted = true;
 }
 
 void Application::followTextFocus() {

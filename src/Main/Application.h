@@ -101,6 +101,7 @@ class Application {
   void touchAtStage(display::TouchPhase phase, float x, float y, display::PointerId pointer);
   void followTextFocus();
   void followScreenSaver();
+  void followPageForeground(bool foreground);
   void writeRunCost() const;
 
   automation::CommandLine options;

@@ -54,9 +54,11 @@ PopupSendRanking::PopupSendRanking(std::function<void(bool)> callback) : closeCa
   btnCancel = MenuParts::button(*this, "btnCancel", MenuParts::texture(art, 3), CANCEL_AT, MenuParts::texture(art, 4));
 
   txtEmail = makeField("txtEmail", EMAIL_Y, MAX_EMAIL);
+  txtEmail->purpose = display::TextInput::Purpose::EMAIL;
   txtPass = makeField("txtPass", PASSWORD_Y, MAX_PASSWORD);
   txtPass->password = true;
   txtNick = makeField("txtNick", NICK_Y, MAX_NICK);
+  txtNick->purpose = display::TextInput::Purpose::NICKNAME;
 
   if (GameMain* root = GameMain::getInstance(); root && root->stage()) {
     overlayLayer = std::static_pointer_cast<display::Container>(root->stage()->overlay().shared_from_this());

@@ -497,9 +497,11 @@ void ScreenPlay::focusLost() {
 }
 
 bool ScreenPlay::holdsPauseOnActivate() const {
-  // On a phone the run goes on when the app comes back, as it always has; on the desktop a window
-  // that gets the focus back does not throw the player into the run.
-  return isPauseShown() && !gd.isMobile();
+  // On a phone the app's run goes on when the app comes back, as it always has; on the desktop a
+  // window that gets the focus back, and in a browser a page shown again, do not throw the player
+  // into the run: a tap on the pause layer does.
+  const bool appResumes = gd.isMobile() && !platform::Platform::get().hostPage();
+  return isPauseShown() && !appResumes;
 }
 
 void ScreenPlay::resumedOnActivate() { sp.removeChild(pauseLayer.get()); }

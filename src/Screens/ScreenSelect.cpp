@@ -85,7 +85,12 @@ ScreenSelect::ScreenSelect(display::Container& root) : sp(root), self(std::make_
   MenuParts::onRelease(*btnRanking, [this] { showRanking(); });
   bgImage->addEnterFrame([this] { watchSend(); });
   // A session on defaults because another program held the save file says so once, on the hub.
-  if (data.takeStoreLockedNotice()) loadRankingDone(false, GameData::MSG_STORE_LOCKED);
+  if (data.takeStoreLockedNotice()) {
+    loadRankingDone(false, GameData::MSG_STORE_LOCKED);
+  } else if (std::optional<std::string> notice = data.takeStoreKeepingNotice()) {
+    // A browser that keeps nothing says so once too, the first time the hub is shown after it is known.
+    loadRankingDone(false, *notice);
+  }
 }
 
 ScreenSelect::~ScreenSelect() = default;

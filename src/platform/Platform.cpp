@@ -1,5 +1,6 @@
 #include "platform/Platform.h"
 
+#include "platform/HostPage.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/display/Texture.h"
 #include "platform/net/HttpClient.h"
@@ -24,6 +25,7 @@ CredentialStore& Platform::credentials() {
 
 void Platform::setCredentials(std::unique_ptr<CredentialStore> store) { credentialStore = std::move(store); }
 void Platform::setAudio(std::unique_ptr<AudioDevice> device) { audioDevice = std::move(device); }
+void Platform::setHostPage(std::unique_ptr<HostPage> host) { page = std::move(host); }
 void Platform::setHttp(std::unique_ptr<HttpClient> client) { httpClient = std::move(client); }
 display::TextureCache* Platform::textureCache() { return display::TextureCache::current(); }
 void Platform::setTextureCache(display::TextureCache* textureCache) { display::TextureCache::install(textureCache); }

@@ -12,6 +12,7 @@ namespace platform {
 class CredentialStore;
 class AudioDevice;
 class HttpClient;
+class HostPage;
 }  // namespace platform
 namespace display {
 class MediaDecoder;
@@ -66,6 +67,10 @@ class Platform {
   display::TextureCache* textureCache();
   void setTextureCache(display::TextureCache* textureCache);
 
+  // The browser page the game runs in; none outside a browser.
+  HostPage* hostPage() { return page.get(); }
+  void setHostPage(std::unique_ptr<HostPage> host);
+
   bool isHeadless() const { return headless; }
   void setHeadless(bool on) { headless = on; }
 
@@ -84,6 +89,7 @@ class Platform {
   std::unique_ptr<AudioDevice> audioDevice;
   std::unique_ptr<HttpClient> httpClient;
   std::unique_ptr<display::MediaDecoder> mediaDecoder;
+  std::unique_ptr<HostPage> page;
   bool headless = true;
 };
 

@@ -1,11 +1,12 @@
 // Headless Chromium driven over the DevTools protocol, for the web tests: a phone's screen and touch,
 // pages loaded from the real service on loopback. Every wait has an upper bound that only guards
 // against a hang; no test asserts how long anything took.
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
-export { removeFolder };
+export { removeFolder, within };
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { createInterface } from 'node:readline';
 
 const HANG_GUARD_MS = 120000;
@@ -82,13 +83,14 @@ class Session {
       }
     });
   }
-  send(method, params = {}) {
+  // `sessionId` addresses a target attached to this one (the browser's own socket, flattened).
+  send(method, params = {}, sessionId = undefined) {
     const id = this.nextId++;
-    this.socket.send(JSON.stringify({ id, method, params }));
+    this.socket.send(JSON.stringify({ id, method, params, ...(sessionId ? { sessionId } : {}) }));
     return within(new Promise((resolve, reject) => this.waiting.set(id, { resolve, reject })), method);
   }
   on(method, listener) {
-    this.listeners.push((message) => { if (message.method === method) listener(message.params); });
+    this.listeners.push((message) => { if (message.method === method) listener(message.params, message.sessionId); });
   }
   // Evaluates `expression` in the page until it is truthy; returns its value.
   async until(expression, what) {
@@ -112,9 +114,11 @@ export const PHONE = {
 // Chromium with a profile of its own (kept across launches when `profile` is given).
 export async function launchBrowser({ profile } = {}) {
   const profileDir = profile ?? mkdtempSync(join(tmpdir(), 'quib-web-profile-'));
+  // Sound needs a gesture, as on a phone: the page gets no exemption from the autoplay rule.
   const child = spawn('chromium', ['--headless=new', '--no-sandbox', '--use-angle=swiftshader',
     '--enable-unsafe-swiftshader', '--no-first-run', '--no-default-browser-check', '--remote-debugging-port=0',
-    `--user-data-dir=${profileDir}`, 'about:blank'], { stdio: ['ignore', 'ignore', 'pipe'] });
+    '--autoplay-policy=document-user-activation-required', `--user-data-dir=${profileDir}`, 'about:blank'],
+  { stdio: ['ignore', 'ignore', 'pipe'] });
   let browserUrl;
   try {
     [, browserUrl] = await lineMatching(child.stderr, /DevTools listening on (ws:\/\/\S+)/, 'chromium to start');
@@ -141,6 +145,10 @@ export async function launchBrowser({ profile } = {}) {
   const closed = new Promise((resolve) => child.on('exit', resolve));
   return {
     session,
+    // The browser as a whole (its targets, service workers among them).
+    async browserSession() {
+      return connect({ webSocketDebuggerUrl: browserUrl });
+    },
     // Another tab of the same browser (same profile, same origin's storage and locks).
     async newTab() {
       const target = await within(fetch(`http://127.0.0.1:${port}/json/new?about:blank`, { method: 'PUT' })
@@ -156,10 +164,19 @@ export async function launchBrowser({ profile } = {}) {
   };
 }
 
+// The same phone held upright, and a tablet in landscape.
+export const PHONE_PORTRAIT = { ...PHONE, width: PHONE.height, height: PHONE.width };
+export const TABLET = {
+  width: 1180, height: 820, deviceScaleFactor: 2, mobile: true,
+  userAgent: 'Mozilla/5.0 (Linux; Android 14; SM-X710) AppleWebKit/537.36 (KHTML, like Gecko) ' +
+    'Chrome/120.0.0.0 Safari/537.36',
+};
+
 export async function emulatePhone(session, device = PHONE) {
   await session.send('Emulation.setDeviceMetricsOverride', {
     width: device.width, height: device.height, deviceScaleFactor: device.deviceScaleFactor, mobile: device.mobile,
-    screenOrientation: { type: device.width > device.height ? 'landscapePrimary' : 'portraitPrimary', angle: 90 },
+    screenOrientation: device.width > device.height ? { type: 'landscapePrimary', angle: 90 }
+      : { type: 'portraitPrimary', angle: 0 },
   });
   await session.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
   await session.send('Emulation.setUserAgentOverride', { userAgent: device.userAgent, platform: 'Linux armv8l' });
@@ -170,3 +187,15 @@ export async function open(session, url) {
   await session.send('Runtime.enable');
   await session.send('Page.navigate', { url });
 }
+
+const WORKER_SCRIPT = join(dirname(fileURLToPath(import.meta.url)), '..', '..', 'scripts', 'web', 'service-worker.mjs');
+
+// Writes the service worker of the web root `site` for the files it holds now; returns the build's name.
+export function writeWorker(site) {
+  return /build (\w+)/.exec(execFileSync('node', [WORKER_SCRIPT, site], { encoding: 'utf8' }))[1];
+}
+
+// A page expression, true once the worker of build `name` is installed (waiting or active) with its cache.
+export const workerInstalled = (name) => `caches.has('quib-tavlin-${name}').then((has) => has &&
+  navigator.serviceWorker.getRegistration().then((r) => r && (r.waiting || r.active) &&
+    (r.waiting || r.active).state !== 'installing'))`;

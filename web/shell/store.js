@@ -14,6 +14,7 @@
   let chain = Promise.resolve();
   let pending = 0;
   let settledWaiters = [];
+  let saveFailed = false;
 
   function openDatabase() {
     return new Promise((resolve, reject) => {
@@ -62,11 +63,13 @@
 
   Module.quibStore = {
     state: () => state,
+    failed: () => saveFailed,
     record: (name) => records.get(name) || null,
     queue(name, bytes) {
       records.set(name, bytes);
       pending += 1;
-      chain = chain.then(() => put(name, bytes)).then(() => {
+      chain = chain.then(() => put(name, bytes)).then((kept) => {
+        if (!kept) saveFailed = true;
         pending -= 1;
         if (pending === 0) settledWaiters.splice(0).forEach((wake) => wake());
       });

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdio>
 #include <random>
+#include <string_view>
 
 namespace ranking {
 
@@ -33,11 +34,12 @@ return taken
 )lua";
 
 // ARGV: how many top rows, the viewer's address (may be empty), the epoch expected. Answers 0
-// when the board in Redis is not that one (flushed, rebuilding, foreign); else the top members
-// with their scores, then the viewer's member, score and rank when it has a row.
+// when the board in Redis is not that one (flushed, rebuilding, foreign); else the top members,
+// then the viewer's member and rank when it has a row. Members carry their score, so no score is
+// asked for: Redis would format each one as a floating-point text, most of a small fetch's cost.
 const std::string FETCH_BOARD = R"lua(
 if redis.call('GET', KEYS[3]) ~= ARGV[3] then return 0 end
-local out = {redis.call('ZRANGE', KEYS[1], 0, tonumber(ARGV[1]) - 1, 'WITHSCORES')}
+local out = {redis.call('ZRANGE', KEYS[1], 0, tonumber(ARGV[1]) - 1)}
 if ARGV[2] ~= '' then
   local held = redis.call('HGET', KEYS[2], ARGV[2])
   if held then
@@ -45,8 +47,7 @@ if ARGV[2] ~= '' then
     local rank = redis.call('ZRANK', KEYS[1], member)
     if rank then
       out[2] = member
-      out[3] = redis.call('ZSCORE', KEYS[1], member)
-      out[4] = rank
+      out[3] = rank
     end
   end
 end
@@ -60,25 +61,30 @@ return 0
 )lua";
 
 constexpr std::size_t SEQUENCE_DIGITS = 16;
+constexpr std::size_t SCORE_DIGITS = 8;
+constexpr std::size_t HERO_AT = SEQUENCE_DIGITS + SCORE_DIGITS;
 
-// The sequence number as fixed-width hex (so Redis's byte order of members is the number's order),
-// then the hero id, then the nick.
+// Names the layout of the members below. It is part of the epoch kept in Redis, so an index
+// written in another layout counts as foreign and is rebuilt rather than misread.
+constexpr std::string_view MEMBER_LAYOUT = "members-seq-score-hero-nick/";
+
+// The sequence number as fixed-width hex (so Redis's byte order of members is the number's order
+// among equal scores), the score as fixed-width hex, then the hero id, then the nick.
 std::string memberOf(const AccountRow& row) {
-  char sequence[SEQUENCE_DIGITS + 1];
-  std::snprintf(sequence, sizeof sequence, "%016llx", static_cast<unsigned long long>(row.sequence));
-  return std::string(sequence) + static_cast<char>('0' + row.hero) + row.nick;
+  char fixed[HERO_AT + 1];
+  std::snprintf(fixed, sizeof fixed, "%016llx%08lx", static_cast<unsigned long long>(row.sequence),
+                static_cast<unsigned long>(row.score));
+  return std::string(fixed, HERO_AT) + static_cast<char>('0' + row.hero) + row.nick;
 }
 
-BoardRow rowOfMember(const std::string& member, const std::string& negatedScore, std::uint64_t position) {
+BoardRow rowOfMember(const std::string& member, std::uint64_t position) {
   BoardRow row;
   row.position = position;
-  if (member.size() > SEQUENCE_DIGITS) {
-    row.hero = static_cast<std::uint32_t>(member[SEQUENCE_DIGITS] - '0');
-    row.nick = member.substr(SEQUENCE_DIGITS + 1);
+  if (member.size() > HERO_AT) {
+    std::from_chars(member.data() + SEQUENCE_DIGITS, member.data() + HERO_AT, row.score, 16);
+    row.hero = static_cast<std::uint32_t>(member[HERO_AT] - '0');
+    row.nick = member.substr(HERO_AT + 1);
   }
-  long long score = 0;
-  std::from_chars(negatedScore.data(), negatedScore.data() + negatedScore.size(), score);
-  row.score = static_cast<std::uint32_t>(-score);
   return row;
 }
 
@@ -184,6 +190,8 @@ void RedisRankIndex::lost(const std::string& why) {
   wakeUp.notify_all();
 }
 
+std::string RedisRankIndex::indexEpoch() const { return std::string(MEMBER_LAYOUT) + epochOf(); }
+
 std::string RedisRankIndex::currentEpoch() const {
   std::lock_guard lock(epochGuard);
   return epoch;
@@ -223,15 +231,12 @@ Board RedisRankIndex::board(std::size_t topCount, const std::string& viewerEmail
           (*redis).script(FETCH_BOARD, {boardKey, accountsKey, epochKey}, {count, viewerEmail, expected});
       if (answer.kind == RedisValue::Kind::ARRAY && !answer.elements.empty()) {
         Board board;
-        const auto& top = answer.elements[0].elements;
-        for (std::size_t i = 0; i + 1 < top.size(); i += 2) {
-          board.top.push_back(rowOfMember(top[i].text, top[i + 1].text, board.top.size() + 1));
+        for (const RedisValue& member : answer.elements[0].elements) {
+          board.top.push_back(rowOfMember(member.text, board.top.size() + 1));
         }
-        if (answer.elements.size() >= 4) {
-          const auto rank = static_cast<std::uint64_t>(answer.elements[3].integer);
-          if (rank >= board.top.size()) {
-            board.own = rowOfMember(answer.elements[1].text, answer.elements[2].text, rank + 1);
-          }
+        if (answer.elements.size() >= 3) {
+          const auto rank = static_cast<std::uint64_t>(answer.elements[2].integer);
+          if (rank >= board.top.size()) board.own = rowOfMember(answer.elements[1].text, rank + 1);
         }
         return board;
       }
@@ -269,7 +274,7 @@ void RedisRankIndex::watch() {
     } else if (serving) {
       // An import or a move to another database changes the source's epoch.
       try {
-        if (epochOf() != currentEpoch()) lost("the database's board changed");
+        if (indexEpoch() != currentEpoch()) lost("the database's board changed");
       } catch (const std::exception&) {
         // The database is the fetches' problem, not the index's.
       }
@@ -286,7 +291,7 @@ bool RedisRankIndex::catchUp(bool repairLater) {
   bool caughtUp = false;
   try {
     Lease redis(*this);
-    const std::string wanted = epochOf();
+    const std::string wanted = indexEpoch();
     const RedisValue held = (*redis).command({"GET", epochKey});
     std::uint64_t rows = 0;
     if (held.kind != RedisValue::Kind::TEXT || held.text != wanted) {

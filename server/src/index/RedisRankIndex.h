@@ -17,8 +17,8 @@ namespace ranking {
 // The board's order in Redis, shared by every instance on one PostgreSQL database, which stays
 // the source of truth. A sorted set orders the accounts (score negated, so the natural order is
 // the board's; members start with the fixed-width sequence number, so equal scores keep their
-// order) and its members carry the row's hero and nick; a hash maps each address to its member
-// and row version. Each update is a script that takes a row only when it is not older than the
+// order) and its members carry the row's score, hero and nick, so a fetch reads no score from
+// Redis; a hash maps each address to its member and row version. Each update is a script that takes a row only when it is not older than the
 // one held, so late or repeated updates do no harm.
 //
 // While Redis cannot be used (unreachable, flushed, being rebuilt, or made from another board),
@@ -63,6 +63,8 @@ class RedisRankIndex final : public RankIndex {
   void applyBatch(RedisConnection& redis, const std::vector<AccountRow>& rows);
   Board fallbackBoard(std::size_t topCount, const std::string& viewerEmail);
   std::string currentEpoch() const;
+  // The epoch an index of the source's board in this code's member layout carries.
+  std::string indexEpoch() const;
 
   RedisAddress address;
   // The keys, under the address's prefix; in braces, so a cluster keeps them in one slot for the

@@ -229,10 +229,17 @@ void TextInput::notifyRemovedFromStage() {
   DisplayObject::notifyRemovedFromStage();
 }
 
+std::optional<Rect> TextInput::shownBox() const {
+  auto anchor = anchorObject.lock();
+  if (!isOnStage() || !visible || !shownOnStage(anchor.get())) return std::nullopt;
+  const Transform placed = anchor->globalTransform();
+  return Rect{placed.tx, placed.ty, boxWidth * placed.sx, boxHeight * placed.sy};
+}
+
 void TextInput::render(RenderQueue& queue, const Transform&, float parentAlpha) const {
   // Drawn where the anchor is in this very frame, even if it moved after the last follow.
   auto anchor = anchorObject.lock();
-  if (!visible || !shownOnStage(anchor.get())) return;
+  if (shownByPlatform || !visible || !shownOnStage(anchor.get())) return;
   renderSelf(queue, anchor->globalTransform(), parentAlpha * alpha);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,16 @@ class TextInput : public DisplayObject {
   std::size_t maxLength() const { return limit; }
   // Shows a dot per character instead of the text.
   bool password = false;
+  // What the field asks for, so a platform's own text control can offer the right keyboard and the
+  // saved values that fit (an e-mail address, a nickname).
+  enum class Purpose { TEXT, EMAIL, NICKNAME };
+  Purpose purpose = Purpose::TEXT;
+  // Set while the platform shows the field with a control of its own (a page's input element) over
+  // the canvas: the scene then draws nothing of it.
+  bool shownByPlatform = false;
+  // Where the field is drawn now, in stage pixels, and its text size there; nothing while not shown.
+  std::optional<Rect> shownBox() const;
+  float fontSize() const { return size; }
 
   void follow(const std::shared_ptr<DisplayObject>& anchor);
 

@@ -54,6 +54,11 @@ class KeyValueStore {
 
   // Removes the key (durably); removing an absent key succeeds.
   virtual bool remove(std::string_view key) = 0;
+
+  // Whether what the game writes is kept. A browser may refuse the store outright (private browsing)
+  // or fail a save later (its storage full); a file store answers each write instead.
+  enum class Keeping { KEPT, REFUSED, FULL };
+  virtual Keeping keeping() const { return Keeping::KEPT; }
 };
 
 }  // namespace platform

@@ -22,6 +22,9 @@ EM_JS(void, quib_store_queue, (const char* name, const char* bytes, int size), {
   Module.quibStore.queue(UTF8ToString(name), HEAPU8.slice(bytes, bytes + size));
 });
 
+// Whether a queued save has failed (quota exceeded, the database closed under the page).
+EM_JS(int, quib_store_save_failed, (), { return Module.quibStore && Module.quibStore.failed() ? 1 : 0; });
+
 constexpr int STATE_READY = 1;
 constexpr int STATE_ELSEWHERE = 3;
 
@@ -101,6 +104,12 @@ bool IndexedDbKeyValueStore::write(const Entries& entries) {
     values.insert_or_assign(entry.key, std::move(value));
   }
   return save();
+}
+
+KeyValueStore::Keeping IndexedDbKeyValueStore::keeping() const {
+  if (openElsewhere) return Keeping::KEPT;  // said as LOCKED already
+  if (loaded && !available) return Keeping::REFUSED;
+  return quib_store_save_failed() != 0 ? Keeping::FULL : Keeping::KEPT;
 }
 
 bool IndexedDbKeyValueStore::remove(std::string_view key) {

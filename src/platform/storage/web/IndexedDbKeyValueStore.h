@@ -24,6 +24,7 @@ class IndexedDbKeyValueStore : public KeyValueStore {
   std::optional<Value> get(std::string_view key) override;
   bool write(const Entries& entries) override;
   bool remove(std::string_view key) override;
+  Keeping keeping() const override;
 
  private:
   void load();

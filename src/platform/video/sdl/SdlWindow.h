@@ -46,7 +46,8 @@ class SdlWindow {
   // In a page whose WebGL context was lost and has come back: the renderer made anew on it. True when
   // it was, and every GPU copy must be made again.
   bool renewRendererAfterContextLoss();
-  int contextRestoresSeen = 0;
+  // Read only in a page; a desktop build keeps the member so both builds share one layout.
+  [[maybe_unused]] int contextRestoresSeen = 0;
   SDL_Window* window = nullptr;
   std::unique_ptr<SdlRenderer> sdlRenderer;
   SDL_Cursor* hand = nullptr;
