@@ -101,3 +101,38 @@ TEST_F(IdleCopies, ACopyNeverDrawnAgainStaysReleased) {
 }
 
 }  // namespace
+
+namespace {
+
+// A new screen's worth of uploads in one draw: what that draw leaves out goes before it uploads.
+TEST_F(IdleCopies, ANewScreenReplacesTheCopiesItDoesNotDraw) {
+  constexpr int SCREEN_SIDE = 1024;
+  static_assert(std::size_t{SCREEN_SIDE} * SCREEN_SIDE * 4 >= SdlRenderer::SCREEN_CHANGE_BYTES);
+  auto oldScreen = patterned(7, SIDE, true);
+  auto underPopup = patterned(8, SIDE, true);
+  auto plain = patterned(9, SIDE, false);
+  auto popup = patterned(10, SCREEN_SIDE, true);
+  auto newScreen = patterned(11, SCREEN_SIDE, true);
+  draw({oldScreen.get(), underPopup.get(), plain.get()});
+
+  draw({underPopup.get(), popup.get()});  // a popup over what is still shown
+  EXPECT_TRUE(renderer->holdsCopyOf(*underPopup));
+  EXPECT_TRUE(renderer->holdsCopyOf(*popup));
+  EXPECT_FALSE(renderer->holdsCopyOf(*oldScreen)) << "left out of a draw that brought a screen's worth";
+  EXPECT_TRUE(renderer->holdsCopyOf(*plain)) << "no pack to upload it again from";
+
+  draw({newScreen.get()});
+  EXPECT_TRUE(renderer->holdsCopyOf(*newScreen));
+  EXPECT_FALSE(renderer->holdsCopyOf(*underPopup));
+  EXPECT_FALSE(renderer->holdsCopyOf(*popup));
+
+  // Small new textures are no new screen: nothing goes.
+  auto small = patterned(12, 16, true);
+  draw({small.get()});
+  EXPECT_TRUE(renderer->holdsCopyOf(*newScreen));
+  draw({oldScreen.get()});
+  EXPECT_TRUE(renderer->holdsCopyOf(*oldScreen));
+  EXPECT_TRUE(renderer->holdsCopyOf(*newScreen));
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <cmath>
+#include <unordered_set>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -87,6 +88,7 @@ void SdlRenderer::adopt(SDL_Renderer* fresh) {
 void SdlRenderer::draw(const display::RenderQueue& queue, std::uint32_t clearRgb) {
   if (!renderer) return;
   ++drawCount;
+  releaseCopiesOfALeftScreen(queue);
   SDL_SetRenderDrawColor(renderer, (clearRgb >> 16) & 0xff, (clearRgb >> 8) & 0xff, clearRgb & 0xff, 0xff);
   SDL_RenderSetClipRect(renderer, nullptr);
   SDL_RenderClear(renderer);
@@ -126,18 +128,34 @@ void SdlRenderer::draw(const display::RenderQueue& queue, std::uint32_t clearRgb
   releaseIdleCopies();
 }
 
-void SdlRenderer::releaseIdleCopies() {
-  if (drawCount < IDLE_DRAWS_BEFORE_RELEASE) return;
-  const std::uint64_t unusedSince = drawCount - IDLE_DRAWS_BEFORE_RELEASE;
+template <class Unused>
+void SdlRenderer::releaseCopiesWhere(Unused unused) {
   for (auto it = gpu.begin(); it != gpu.end();) {
     // Copies this big are mapped on their own, so their memory goes straight back to the system.
-    if (it->second.releasable && it->second.lastDrawn <= unusedSince) {
+    if (it->second.releasable && unused(it->first, it->second)) {
       SDL_DestroyTexture(it->second.texture);
       it = gpu.erase(it);
     } else {
       ++it;
     }
   }
+}
+
+void SdlRenderer::releaseIdleCopies() {
+  if (drawCount < IDLE_DRAWS_BEFORE_RELEASE) return;
+  const std::uint64_t unusedSince = drawCount - IDLE_DRAWS_BEFORE_RELEASE;
+  releaseCopiesWhere([unusedSince](std::uint64_t, const GpuCopy& copy) { return copy.lastDrawn <= unusedSince; });
+}
+
+void SdlRenderer::releaseCopiesOfALeftScreen(const display::RenderQueue& queue) {
+  std::unordered_set<std::uint64_t> drawnNow;
+  std::size_t newBytes = 0;
+  for (const auto& command : queue.items()) {
+    if (!command.texture || !drawnNow.insert(command.texture->id()).second) continue;
+    if (!gpu.count(command.texture->id())) newBytes += command.texture->byteSize();
+  }
+  if (newBytes < SCREEN_CHANGE_BYTES) return;
+  releaseCopiesWhere([&drawnNow](std::uint64_t id, const GpuCopy&) { return drawnNow.count(id) == 0; });
 }
 
 void SdlRenderer::destroyAll() {

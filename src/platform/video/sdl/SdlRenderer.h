@@ -15,13 +15,17 @@ namespace video {
 
 // Draws through an SDL renderer (a window's GPU renderer or a software one over a surface). GPU copies
 // of textures are made on first use, on the frame thread, and dropped on eviction or device reset.
-// A large copy of packed art that has gone undrawn for a while is let go too (a screen that was
-// left): the pack stays, so a later draw uploads it again within the frame that shows it.
+// A large copy of packed art is let go too when its screen is left: at once when a draw brings a new
+// screen's worth of uploads and does not draw it, otherwise once it has gone undrawn for a while. The
+// pack stays, so a later draw uploads it again within the frame that shows it.
 class SdlRenderer final : public Renderer, public display::TextureCache {
  public:
   // Draws a copy may sit unused before it goes: longer than any frame animation's cycle, so only a
   // screen that is no longer shown loses its copies. A static screen draws nothing, so keeps them.
   static constexpr std::uint64_t IDLE_DRAWS_BEFORE_RELEASE = 120;
+  // New uploads in one draw that mean another screen came up (about a full-screen layer at 1280 x 720):
+  // the large copies that draw does not use go before it uploads, so old and new never pile up.
+  static constexpr std::size_t SCREEN_CHANGE_BYTES = std::size_t{3} << 20;
   // Smaller copies stay: they cost little, and the allocator would keep their memory anyway.
   static constexpr std::size_t RELEASE_MIN_BYTES = std::size_t{256} << 10;
 
@@ -60,6 +64,9 @@ class SdlRenderer final : public Renderer, public display::TextureCache {
   };
   SDL_Texture* upload(const display::Texture& texture);
   void releaseIdleCopies();
+  void releaseCopiesOfALeftScreen(const display::RenderQueue& queue);
+  template <class Unused>
+  void releaseCopiesWhere(Unused unused);
   void giveBackDroppedPixels();
   void destroyAll();
   std::size_t droppedBytes = 0;
