@@ -131,7 +131,7 @@ class GameData {
     lockedNoticeShown = true;
     return show;
   }
-  // Once, for the hub: the notice for a store that keeps nothing, or nothing.
+  // The hub's notice, once, when the store keeps nothing the game writes; nothing otherwise.
   std::optional<std::string> takeStoreKeepingNotice();
 
   // The password typed in the ranking sign-in: it wins over whatever protected storage answers later,

@@ -3,20 +3,17 @@
 // build would not match it).
 //   node --experimental-websocket art-update.mjs RANKING_SERVER PROBE_SITE
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { appendFileSync, cpSync, mkdtempSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { dirname, join } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { join } from 'node:path';
 
-import { launchBrowser, open, removeFolder, startService } from './browser.mjs';
+import { launchBrowser, open, removeFolder, startService, workerInstalled, writeWorker } from './browser.mjs';
 
 const [serverBinary, probeSite] = process.argv.slice(2);
-const WORKER_SCRIPT = join(dirname(fileURLToPath(import.meta.url)), '..', '..', 'scripts', 'web', 'service-worker.mjs');
 const SHEET = 'art/1/MEDIA_ItemPoint1-1.webp';
 const site = mkdtempSync(join(tmpdir(), 'quib-web-art-update-'));
 cpSync(probeSite, site, { recursive: true });
-const buildName = () => /build (\w+)/.exec(execFileSync('node', [WORKER_SCRIPT, site], { encoding: 'utf8' }))[1];
+const buildName = () => writeWorker(site);
 const keptLength = (build) => `caches.open('quib-tavlin-${build}').then((cache) => cache.match('${SHEET}'))
   .then((r) => r ? r.arrayBuffer().then((b) => b.byteLength) : 0)`;
 
@@ -52,9 +49,7 @@ try {
     const second = buildName();
     assert.notEqual(second, first);
     await session.send('Page.reload', { ignoreCache: false });
-    await session.until(`caches.has('quib-tavlin-${second}').then((has) => has &&
-      navigator.serviceWorker.getRegistration().then((r) => r && (r.waiting || r.active) &&
-        (r.waiting || r.active).state !== 'installing'))`, 'the next build installed');
+    await session.until(workerInstalled(second), 'the next build installed');
     // The next start: with the old build's page gone the waiting worker takes over, which DevTools
     // reports; only then does the page come back.
     const activeBefore = [...activated];

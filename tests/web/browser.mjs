@@ -1,11 +1,12 @@
 // Headless Chromium driven over the DevTools protocol, for the web tests: a phone's screen and touch,
 // pages loaded from the real service on loopback. Every wait has an upper bound that only guards
 // against a hang; no test asserts how long anything took.
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 export { removeFolder };
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { createInterface } from 'node:readline';
 
 const HANG_GUARD_MS = 120000;
@@ -170,3 +171,15 @@ export async function open(session, url) {
   await session.send('Runtime.enable');
   await session.send('Page.navigate', { url });
 }
+
+const WORKER_SCRIPT = join(dirname(fileURLToPath(import.meta.url)), '..', '..', 'scripts', 'web', 'service-worker.mjs');
+
+// Writes the service worker of the web root `site` for the files it holds now; returns the build's name.
+export function writeWorker(site) {
+  return /build (\w+)/.exec(execFileSync('node', [WORKER_SCRIPT, site], { encoding: 'utf8' }))[1];
+}
+
+// A page expression, true once the worker of build `name` is installed (waiting or active) with its cache.
+export const workerInstalled = (name) => `caches.has('quib-tavlin-${name}').then((has) => has &&
+  navigator.serviceWorker.getRegistration().then((r) => r && (r.waiting || r.active) &&
+    (r.waiting || r.active).state !== 'installing'))`;

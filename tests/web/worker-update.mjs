@@ -2,19 +2,16 @@
 // browser's HTTP cache still holds under the same name (the service lets it keep files an hour).
 //   node --experimental-websocket worker-update.mjs RANKING_SERVER PAGE_SITE
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { appendFileSync, cpSync, mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { dirname, join } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { join } from 'node:path';
 
-import { launchBrowser, open, removeFolder, startService } from './browser.mjs';
+import { launchBrowser, open, removeFolder, startService, workerInstalled, writeWorker } from './browser.mjs';
 
 const [serverBinary, pageSite] = process.argv.slice(2);
-const WORKER_SCRIPT = join(dirname(fileURLToPath(import.meta.url)), '..', '..', 'scripts', 'web', 'service-worker.mjs');
 const site = mkdtempSync(join(tmpdir(), 'quib-web-worker-'));
 cpSync(pageSite, site, { recursive: true });
-const buildName = () => /build (\w+)/.exec(execFileSync('node', [WORKER_SCRIPT, site], { encoding: 'utf8' }))[1];
+const buildName = () => writeWorker(site);
 
 const service = await startService(serverBinary, site);
 try {
@@ -30,9 +27,7 @@ try {
     const second = buildName();
     assert.notEqual(second, first);
     await session.send('Page.reload', { ignoreCache: false });
-    await session.until(`caches.has('quib-tavlin-${second}').then((has) => has &&
-      navigator.serviceWorker.getRegistration().then((r) => r && (r.waiting || r.active) &&
-        (r.waiting || r.active).state !== 'installing'))`, 'the next build installed');
+    await session.until(workerInstalled(second), 'the next build installed');
     const kept = await session.until(`caches.open('quib-tavlin-${second}')
       .then((cache) => cache.match('page.js')).then((r) => r && r.text())`, "the next build's page.js");
     assert.ok(kept.endsWith('// the next build\n'), "the new build's cache holds the new page.js");
