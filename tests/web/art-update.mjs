@@ -17,12 +17,25 @@ const buildName = () => writeWorker(site);
 const keptLength = (build) => `caches.open('quib-tavlin-${build}').then((cache) => cache.match('${SHEET}'))
   .then((r) => r ? r.arrayBuffer().then((b) => b.byteLength) : 0)`;
 
+// Polls a condition of this script (not of the page) against a hang only.
+async function within(ready, what) {
+  for (const started = Date.now(); !ready();) {
+    if (Date.now() - started > 120000) throw new Error(`no answer: ${what}`);
+    await new Promise((wake) => setTimeout(wake, 100));
+  }
+}
+
 const service = await startService(serverBinary, site);
 try {
   const first = buildName();
   const browser = await launchBrowser();
   try {
     const { session } = browser;
+    const activated = new Set();
+    session.on('ServiceWorker.workerVersionUpdated', ({ versions }) => {
+      for (const version of versions) if (version.status === 'activated') activated.add(version.versionId);
+    });
+    await session.send('ServiceWorker.enable');
     // A desktop-sized window draws the 1x art; the first build's worker keeps the sheet it fetched.
     await open(session, `${service.origin}/index.html`);
     await session.until(`navigator.serviceWorker.ready.then(() => caches.has('quib-tavlin-${first}'))`, 'the first build');
@@ -37,13 +50,13 @@ try {
     assert.notEqual(second, first);
     await session.send('Page.reload', { ignoreCache: false });
     await session.until(workerInstalled(second), 'the next build installed');
-    // Leaving the page lets the waiting worker take over at the next start.
+    // The next start: with the old build's page gone the waiting worker takes over, which DevTools
+    // reports; only then does the page come back.
+    const activeBefore = [...activated];
     await session.send('Page.navigate', { url: 'about:blank' });
-    await new Promise((wake) => setTimeout(wake, 500));
-    await session.send('Page.navigate', { url: `${service.origin}/art.html` });
-    await session.until(`document.title === 'art done' && navigator.serviceWorker.controller &&
-      navigator.serviceWorker.controller.scriptURL.endsWith('sw.js') && caches.keys().then((k) => !k.includes('quib-tavlin-${first}'))`,
-      'the art under the next build');
+    await within(() => [...activated].some((id) => !activeBefore.includes(id)), 'the next build active');
+    await session.send('Page.navigate', { url: `${service.origin}/art.html?next` });
+    await session.until("location.search === '?next' && document.title === 'art done'", 'the art under the next build');
     assert.equal(await session.until(keptLength(second), "the next build's sheet kept"), newLength,
       "the new build's cache holds the new sheet");
   } finally {
