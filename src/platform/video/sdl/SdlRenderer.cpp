@@ -4,7 +4,6 @@
 #include <SDL_image.h>
 
 #include <cmath>
-#include <unordered_set>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -148,14 +147,14 @@ void SdlRenderer::releaseIdleCopies() {
 }
 
 void SdlRenderer::releaseCopiesOfALeftScreen(const display::RenderQueue& queue) {
-  std::unordered_set<std::uint64_t> drawnNow;
+  drawnNow.clear();
   std::size_t newBytes = 0;
   for (const auto& command : queue.items()) {
     if (!command.texture || !drawnNow.insert(command.texture->id()).second) continue;
     if (!gpu.count(command.texture->id())) newBytes += command.texture->byteSize();
   }
   if (newBytes < SCREEN_CHANGE_BYTES) return;
-  releaseCopiesWhere([&drawnNow](std::uint64_t id, const GpuCopy&) { return drawnNow.count(id) == 0; });
+  releaseCopiesWhere([this](std::uint64_t id, const GpuCopy&) { return drawnNow.count(id) == 0; });
 }
 
 void SdlRenderer::destroyAll() {

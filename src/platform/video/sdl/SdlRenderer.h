@@ -2,6 +2,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/display/Texture.h"
@@ -71,6 +72,8 @@ class SdlRenderer final : public Renderer, public display::TextureCache {
   void destroyAll();
   std::size_t droppedBytes = 0;
   std::uint64_t drawCount = 0;
+  // The textures of the draw under way; kept between draws so a frame allocates nothing for it.
+  std::unordered_set<std::uint64_t> drawnNow;
   SDL_Renderer* renderer;
   SDL_Surface* surface;
   std::unordered_map<std::uint64_t, GpuCopy> gpu;
