@@ -1,5 +1,6 @@
 #include "RedisRankIndex.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <random>
@@ -33,25 +34,36 @@ end
 return taken
 )lua";
 
-// ARGV: how many top rows, the viewer's address (may be empty), the epoch expected. Answers 0
-// when the board in Redis is not that one (flushed, rebuilding, foreign); else the top members,
-// then the viewer's member and rank when it has a row. Members carry their score, so no score is
-// asked for: Redis would format each one as a floating-point text, most of a small fetch's cost.
-const std::string FETCH_BOARD = R"lua(
+// ARGV: the most top rows any of the fetches wants, the fewest, the epoch expected, then each
+// fetch's viewer address (may be empty). Answers 0 when the board in Redis is not that one
+// (flushed, rebuilding, foreign); else the top members, then for each viewer its rank (-1 when it
+// has no row) and its member, left empty when every fetch shows that rank among the top rows
+// anyway. One script, so every fetch it carries sees the same board. Members carry their score,
+// so no score is asked for: Redis would format each one as a floating-point text, most of a small
+// fetch's cost.
+const std::string FETCH_BOARDS = R"lua(
 if redis.call('GET', KEYS[3]) ~= ARGV[3] then return 0 end
-local out = {redis.call('ZRANGE', KEYS[1], 0, tonumber(ARGV[1]) - 1)}
-if ARGV[2] ~= '' then
-  local held = redis.call('HGET', KEYS[2], ARGV[2])
-  if held then
-    local member = string.sub(held, string.find(held, '|', 1, true) + 1)
-    local rank = redis.call('ZRANK', KEYS[1], member)
-    if rank then
-      out[2] = member
-      out[3] = rank
+local most, fewest = tonumber(ARGV[1]), tonumber(ARGV[2])
+local top = {}
+if most > 0 then top = redis.call('ZRANGE', KEYS[1], 0, most - 1) end
+local viewers = {}
+for i = 4, #ARGV do
+  local rank, member = -1, ''
+  if ARGV[i] ~= '' then
+    local held = redis.call('HGET', KEYS[2], ARGV[i])
+    if held then
+      local own = string.sub(held, string.find(held, '|', 1, true) + 1)
+      local at = redis.call('ZRANK', KEYS[1], own)
+      if at then
+        rank = at
+        if at >= fewest then member = own end
+      end
     end
   end
+  viewers[#viewers + 1] = rank
+  viewers[#viewers + 1] = member
 end
-return out
+return {top, viewers}
 )lua";
 
 // Ends a rebuild's claim only when it is still ours.
@@ -116,7 +128,8 @@ RedisRankIndex::RedisRankIndex(RedisAddress where, unsigned fallbacks, RankingSt
       fallbackLimit(fallbacks),
       source(store),
       epochOf(std::move(readEpoch)),
-      log(lines) {
+      log(lines),
+      batcher([this](const std::vector<FetchBatcher::Fetch*>& batch) { answerTogether(batch); }) {
   if (!catchUp(true)) {
     std::string why;
     {
@@ -223,29 +236,51 @@ void RedisRankIndex::applyBatch(RedisConnection& redis, const std::vector<Accoun
 
 Board RedisRankIndex::board(std::size_t topCount, const std::string& viewerEmail) {
   if (serving) {
-    try {
-      const std::string expected = currentEpoch();
-      const std::string count = std::to_string(topCount);
-      Lease redis(*this);
-      const RedisValue answer =
-          (*redis).script(FETCH_BOARD, {boardKey, accountsKey, epochKey}, {count, viewerEmail, expected});
-      if (answer.kind == RedisValue::Kind::ARRAY && !answer.elements.empty()) {
-        Board board;
-        for (const RedisValue& member : answer.elements[0].elements) {
-          board.top.push_back(rowOfMember(member.text, board.top.size() + 1));
-        }
-        if (answer.elements.size() >= 3) {
-          const auto rank = static_cast<std::uint64_t>(answer.elements[2].integer);
-          if (rank >= board.top.size()) board.own = rowOfMember(answer.elements[1].text, rank + 1);
-        }
-        return board;
-      }
-      lost("the board in Redis is gone or not this database's");
-    } catch (const RedisError& error) {
-      lost(error.what());
-    }
+    if (std::optional<Board> answer = batcher.fetch(topCount, viewerEmail)) return std::move(*answer);
   }
   return fallbackBoard(topCount, viewerEmail);
+}
+
+void RedisRankIndex::answerTogether(const std::vector<FetchBatcher::Fetch*>& batch) {
+  // Given up meanwhile: a dead Redis would hold each call for its time-out.
+  if (!serving || batch.empty()) return;
+  std::size_t most = 0, fewest = batch.front()->topCount;
+  for (const FetchBatcher::Fetch* fetch : batch) {
+    most = std::max(most, fetch->topCount);
+    fewest = std::min(fewest, fetch->topCount);
+  }
+  try {
+    const std::string expected = currentEpoch();
+    const std::string mostText = std::to_string(most), fewestText = std::to_string(fewest);
+    std::vector<std::string_view> arguments{mostText, fewestText, expected};
+    for (const FetchBatcher::Fetch* fetch : batch) arguments.emplace_back(fetch->viewerEmail);
+    RedisValue answer;
+    {
+      Lease redis(*this);
+      answer = (*redis).script(FETCH_BOARDS, {boardKey, accountsKey, epochKey}, arguments);
+    }
+    if (answer.kind != RedisValue::Kind::ARRAY || answer.elements.size() != 2 ||
+        answer.elements[1].elements.size() != 2 * batch.size()) {
+      lost("the board in Redis is gone or not this database's");
+      return;
+    }
+    std::vector<BoardRow> top;
+    for (const RedisValue& member : answer.elements[0].elements) top.push_back(rowOfMember(member.text, top.size() + 1));
+    const std::vector<RedisValue>& viewers = answer.elements[1].elements;
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+      FetchBatcher::Fetch& fetch = *batch[i];
+      Board board;
+      board.top.assign(top.begin(), top.begin() + static_cast<std::ptrdiff_t>(std::min(fetch.topCount, top.size())));
+      const long long rank = viewers[2 * i].integer;
+      if (rank >= 0 && static_cast<std::uint64_t>(rank) >= board.top.size()) {
+        board.own = rowOfMember(viewers[2 * i + 1].text, static_cast<std::uint64_t>(rank) + 1);
+      }
+      fetch.answer = std::move(board);
+    }
+  } catch (const RedisError& error) {
+    for (FetchBatcher::Fetch* fetch : batch) fetch->answer.reset();
+    lost(error.what());
+  }
 }
 
 Board RedisRankIndex::fallbackBoard(std::size_t topCount, const std::string& viewerEmail) {

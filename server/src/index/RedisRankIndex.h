@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "FetchBatcher.h"
 #include "RankIndex.h"
 #include "RedisConnection.h"
 
@@ -44,6 +45,11 @@ class RedisRankIndex final : public RankIndex {
   void apply(const AccountRow& row) override;
   Board board(std::size_t topCount, const std::string& viewerEmail) override;
 
+  // Answers every fetch of the batch from one script call, so all of them see the same board, or
+  // leaves every answer empty (and gives Redis up) when Redis could not answer. Fetches that
+  // arrive together share such a call; public so a batch can be put together by hand.
+  void answerTogether(const std::vector<FetchBatcher::Fetch*>& batch);
+
   // True while fetches are answered from Redis.
   bool servingFromRedis() const { return serving; }
 
@@ -75,6 +81,7 @@ class RedisRankIndex final : public RankIndex {
   std::function<std::string()> epochOf;
   std::ostream& log;
   std::mutex logging;
+  FetchBatcher batcher;
 
   std::mutex idleGuard;
   std::vector<std::unique_ptr<RedisConnection>> idle;

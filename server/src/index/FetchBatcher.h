@@ -1,0 +1,61 @@
+#pragma once
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "RankingStore.h"
+
+namespace ranking {
+
+// Lets fetches that arrive together share one call to the index: the first fetch to find a call
+// slot free answers itself and up to MOST_PER_CALL - 1 fetches already waiting with one call, and
+// on its way out hands the slot to the next waiting fetch. A lone fetch never waits for company;
+// only fetches that queue behind calls under way are gathered, so a call costs nothing extra
+// when the index is idle and carries many fetches when it is busy.
+class FetchBatcher {
+ public:
+  static constexpr std::size_t MOST_PER_CALL = 32;
+  // Two calls at once: one can travel while the answers of the other are handed out.
+  static constexpr unsigned CALLS_AT_ONCE = 2;
+
+  struct Fetch {
+    std::size_t topCount = 0;
+    std::string viewerEmail;
+    // Set by the call when it answered this fetch; left empty when the call failed.
+    std::optional<Board> answer;
+  };
+  // Answers every fetch of the batch from one view, or none of them. Must not throw; a throw
+  // counts as a failed call.
+  using Call = std::function<void(const std::vector<Fetch*>& batch)>;
+
+  explicit FetchBatcher(Call answerTogether) : call(std::move(answerTogether)) {}
+  FetchBatcher(const FetchBatcher&) = delete;
+  FetchBatcher& operator=(const FetchBatcher&) = delete;
+
+  // The fetch's board, or nothing when the call that carried it failed.
+  std::optional<Board> fetch(std::size_t topCount, const std::string& viewerEmail);
+
+  // Fetches queued behind calls under way, for tests that hold a call.
+  std::size_t waiting() const;
+
+ private:
+  struct Waiter {
+    Fetch fetch;
+    bool answered = false;
+    bool leads = false;  // handed a call slot
+    std::condition_variable turn;
+  };
+  void lead(Waiter& self, std::unique_lock<std::mutex>& lock);
+
+  Call call;
+  mutable std::mutex guard;
+  std::deque<Waiter*> queued;
+  unsigned callsUnderWay = 0;
+};
+
+}  // namespace ranking
