@@ -450,6 +450,139 @@ TEST_F(RedisLossTest, WhileRedisIsDownAtMostTheFallbackLimitOfFetchesGoToTheData
   EXPECT_NE(indexLog.str().find("at most 2 at once"), std::string::npos) << indexLog.str();
 }
 
+// Fetches that arrive together share one script call; these put such batches together by hand
+// and by many viewers fetching at once. A generous fallback limit, so every fetch that meets a
+// lost Redis is answered by the database instead of turned away.
+class RedisBatchedFetchTest : public RedisLossTest {
+ protected:
+  static constexpr unsigned VIEWER_THREADS = 16;
+
+  void SetUp() override {
+    settings.fallbackLimit = 4 * VIEWER_THREADS;
+    RedisLossTest::SetUp();
+  }
+
+  RedisRankIndex& redisIndex() {
+    auto* index = dynamic_cast<RedisRankIndex*>(backend->index());
+    if (!index) throw std::logic_error("no Redis index");
+    return *index;
+  }
+
+  // Every viewer of the board, one who has no row and none at all, with top counts in turn.
+  static std::vector<FetchBatcher::Fetch> everyViewer(const BoardModel& model, const std::vector<std::size_t>& counts) {
+    std::vector<std::string> viewers = model.emails();
+    viewers.push_back("");
+    viewers.push_back("nobody@example.com");
+    std::vector<FetchBatcher::Fetch> fetches;
+    for (std::size_t i = 0; i < viewers.size(); ++i) fetches.push_back({counts[i % counts.size()], viewers[i], {}});
+    return fetches;
+  }
+
+  static std::vector<FetchBatcher::Fetch*> pointersTo(std::vector<FetchBatcher::Fetch>& fetches) {
+    std::vector<FetchBatcher::Fetch*> batch;
+    for (auto& fetch : fetches) batch.push_back(&fetch);
+    return batch;
+  }
+
+  // Each thread fetches every viewer's board, starting at a different viewer, until told to stop
+  // (after one round at least); each answer must be the model's, whichever way it was answered.
+  void fetchFromManyThreads(const BoardModel& model, const std::atomic<bool>& stop, std::atomic<int>& answered) {
+    const std::vector<std::string> viewers = model.emails();
+    std::vector<std::jthread> threads;
+    for (unsigned thread = 0; thread < VIEWER_THREADS; ++thread) {
+      threads.emplace_back([&, thread] {
+        for (int round = 0; round == 0 || !stop; ++round) {
+          for (std::size_t i = 0; i < viewers.size(); ++i) {
+            const std::string& viewer = viewers[(i + thread * 7) % viewers.size()];
+            try {
+              EXPECT_EQ(shown(backend->store().board(10, viewer)), shown(model.expected(10, viewer))) << "viewer " << viewer;
+            } catch (const BusyError&) {
+              ADD_FAILURE() << "busy within the fallback limit, viewer " << viewer;
+            }
+            ++answered;
+          }
+        }
+      });
+    }
+  }
+};
+
+TEST_F(RedisBatchedFetchTest, OneCallAnswersEveryViewerAsABruteForceCountDoes) {
+  ASSERT_TRUE(servesFromRedisSoon(*backend));
+  struct Round {
+    int sends;
+    int players;
+  };
+  // The board grows from fewer accounts than the top rows to many ties at every score.
+  const Round rounds[] = {{5, 5}, {150, 30}, {400, 120}};
+  const std::vector<std::vector<std::size_t>> topCounts = {{10}, {10, 3, 1, 0}};
+  BoardModel model;
+  std::mt19937 random(31);
+  for (const Round& round : rounds) {
+    playRandomly(backend->store(), model, random, round.sends, round.players);
+    for (const auto& counts : topCounts) {
+      std::vector<FetchBatcher::Fetch> fetches = everyViewer(model, counts);
+      redisIndex().answerTogether(pointersTo(fetches));
+      for (const auto& fetch : fetches) {
+        ASSERT_TRUE(fetch.answer) << log.str();
+        EXPECT_EQ(shown(*fetch.answer), shown(model.expected(fetch.topCount, fetch.viewerEmail)))
+            << "viewer '" << fetch.viewerEmail << "', top " << fetch.topCount << ", " << model.emails().size() << " accounts";
+      }
+    }
+  }
+  EXPECT_TRUE(redisIndex().servingFromRedis());
+}
+
+TEST_F(RedisBatchedFetchTest, ABatchThatMeetsRedisGoneAnswersNobodyAndEachFetchThenComesFromTheDatabase) {
+  ASSERT_TRUE(servesFromRedisSoon(*backend));
+  BoardModel model;
+  std::mt19937 random(37);
+  playRandomly(backend->store(), model, random, 200, 40);
+  redis->kill();
+  std::vector<FetchBatcher::Fetch> fetches = everyViewer(model, {10});
+  for (auto& fetch : fetches) fetch.answer = Board{};  // a stale answer must not survive the failure
+  redisIndex().answerTogether(pointersTo(fetches));
+  for (const auto& fetch : fetches) EXPECT_FALSE(fetch.answer) << "viewer '" << fetch.viewerEmail << "'";
+  EXPECT_FALSE(redisIndex().servingFromRedis());
+  expectBoardsAgree(backend->store(), model, "while Redis is gone");
+}
+
+TEST_F(RedisBatchedFetchTest, ManyViewersAtOnceEachGetTheirOwnRankAndTheTrueTopRows) {
+  ASSERT_TRUE(servesFromRedisSoon(*backend));
+  BoardModel model;
+  std::mt19937 random(41);
+  playRandomly(backend->store(), model, random, 500, 150);
+  const std::atomic<bool> stop{true};
+  std::atomic<int> answered{0};
+  fetchFromManyThreads(model, stop, answered);
+  EXPECT_EQ(answered, static_cast<int>(VIEWER_THREADS * model.emails().size()));
+  EXPECT_TRUE(redisIndex().servingFromRedis()) << log.str();
+}
+
+TEST_F(RedisBatchedFetchTest, RedisKilledWhileManyViewersFetchLosesNoAnswerAndGivesNoWrongOne) {
+  ASSERT_TRUE(servesFromRedisSoon(*backend));
+  BoardModel model;
+  std::mt19937 random(43);
+  playRandomly(backend->store(), model, random, 300, 80);
+  std::atomic<bool> stop{false};
+  std::atomic<int> answered{0};
+  std::jthread viewers([&] { fetchFromManyThreads(model, stop, answered); });
+  const auto waitForAnswers = [&](int more) {
+    const int until = answered + more;
+    while (answered < until) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  };
+  waitForAnswers(500);
+  redis->kill();
+  waitForAnswers(500);
+  redis->start();
+  ASSERT_TRUE(servesFromRedisSoon(*backend)) << log.str();
+  waitForAnswers(500);
+  stop = true;
+  viewers.join();
+  EXPECT_NE(log.str().find("is not usable"), std::string::npos) << log.str();
+  expectBoardsAgree(backend->store(), model, "after Redis came back");
+}
+
 TEST(PostgresWithoutIndexTest, ALargeBoardIsNamedInOneLineAtStartAndASmallOneIsNot) {
   if (const auto reason = test::unavailable(Backend::POSTGRES)) GTEST_SKIP() << *reason;
   test::PostgresTestDatabase database;
