@@ -44,13 +44,17 @@ class FetchBatcher {
   std::size_t waiting() const;
 
  private:
+  // A waiting fetch. Each has a lock of its own, so handing out a call's answers wakes each of
+  // its fetches once and never makes them queue for the batcher's lock on their way out.
   struct Waiter {
     Fetch fetch;
+    std::mutex guard;
+    std::condition_variable turn;
     bool answered = false;
     bool leads = false;  // handed a call slot
-    std::condition_variable turn;
+    void wake(bool handedSlot);
   };
-  void lead(Waiter& self, std::unique_lock<std::mutex>& lock);
+  void lead(Waiter& self);
 
   Call call;
   mutable std::mutex guard;
