@@ -13,16 +13,17 @@ namespace art {
 
 namespace {
 
-// Runs job(0) ... job(count - 1) on up to `workers` threads and returns when all are done.
-void runJobs(std::size_t count, unsigned workers, const std::function<void(std::size_t)>& job) {
+// Runs job(0, worker) ... job(count - 1, worker) on up to `workers` threads and returns when all are
+// done; `worker` (below `workers`) tells which thread runs the job, so each can keep its own scratch.
+void runJobs(std::size_t count, unsigned workers, const std::function<void(std::size_t, std::size_t)>& job) {
   const std::size_t threads = std::min<std::size_t>(workers, count);
   if (threads <= 1) {
-    for (std::size_t index = 0; index < count; ++index) job(index);
+    for (std::size_t index = 0; index < count; ++index) job(index, 0);
     return;
   }
   std::atomic<std::size_t> next{0};
-  auto work = [&] {
-    for (std::size_t index = next++; index < count; index = next++) job(index);
+  auto work = [&](std::size_t worker) {
+    for (std::size_t index = next++; index < count; index = next++) job(index, worker);
   };
   // Joined on every way out, as the job may throw on this thread while the others still run.
   struct Pool {
@@ -32,8 +33,8 @@ void runJobs(std::size_t count, unsigned workers, const std::function<void(std::
     }
   } pool;
   pool.threads.reserve(threads - 1);
-  for (std::size_t t = 1; t < threads; ++t) pool.threads.emplace_back(work);
-  work();
+  for (std::size_t t = 1; t < threads; ++t) pool.threads.emplace_back(work, t);
+  work(0);
 }
 
 struct Symbol {
@@ -72,7 +73,7 @@ SymbolBuild ArtLibrary::build(const SymbolRequest& request) const { return build
 std::vector<SymbolBuild> ArtLibrary::build(const std::vector<SymbolRequest>& requests, const BuildOptions& options,
                                            double* usedScale) const {
   std::vector<Symbol> symbols(requests.size());
-  runJobs(requests.size(), workerCount, [&](std::size_t index) {
+  runJobs(requests.size(), workerCount, [&](std::size_t index, std::size_t) {
     Symbol& symbol = symbols[index];
     symbol.file = fileOf(requests[index].symbol);
     symbol.document = ArtDocument::read(symbol.file, symbol.error);
@@ -133,7 +134,8 @@ std::vector<SymbolBuild> ArtLibrary::build(const std::vector<SymbolRequest>& req
   // Longest first, so no thread is left with a big job at the end.
   std::sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) { return a.cost > b.cost; });
 
-  runJobs(jobs.size(), workerCount, [&](std::size_t index) {
+  std::vector<SvgRasteriser::Scratch> scratch(workerCount);
+  runJobs(jobs.size(), workerCount, [&](std::size_t index, std::size_t worker) {
     Job& job = jobs[index];
     Symbol& symbol = symbols[job.symbol];
     const ArtDocument& document = *symbol.document;
@@ -144,7 +146,7 @@ std::vector<SymbolBuild> ArtLibrary::build(const std::vector<SymbolRequest>& req
     }
     for (std::size_t frame = job.firstFrame; frame <= job.lastFrame; ++frame) {
       auto texture = rasteriser->render(frame, document.frame(frame), document.documentWidth, document.documentHeight,
-                                        raster, job.error);
+                                        raster, job.error, &scratch[worker]);
       if (!texture) {
         job.failedFrame = frame;
         return;

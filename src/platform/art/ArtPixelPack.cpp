@@ -45,7 +45,7 @@ std::vector<std::uint8_t> ArtPixelPack::pack(const std::vector<std::uint32_t>& p
 }
 
 std::vector<std::uint8_t> ArtPixelPack::packRows(const std::uint32_t* first, std::size_t pitch, std::size_t width,
-                                                std::size_t height) const {
+                                                std::size_t height, std::vector<std::uint8_t>& scratch) const {
   const std::size_t rowBytes = width * sizeof(std::uint32_t);
   if (rowBytes == 0 || height == 0) return {};
   ZSTD_CCtx* context = workerContext();
@@ -54,7 +54,9 @@ std::vector<std::uint8_t> ArtPixelPack::packRows(const std::uint32_t* first, std
   ZSTD_CCtx_setParameter(context, ZSTD_c_compressionLevel, LEVEL);
   ZSTD_CCtx_setPledgedSrcSize(context, static_cast<unsigned long long>(rowBytes) * height);
   // Art packs to a few percent of its pixels; the buffer grows in the rare case it needs more.
-  std::vector<std::uint8_t> packed(std::max<std::size_t>(PACK_START_BYTES, rowBytes * height / PACK_START_FRACTION));
+  std::vector<std::uint8_t>& packed = scratch;
+  const std::size_t firstGuess = std::max<std::size_t>(PACK_START_BYTES, rowBytes * height / PACK_START_FRACTION);
+  if (packed.size() < firstGuess) packed.resize(firstGuess);
   ZSTD_outBuffer out{packed.data(), packed.size(), 0};
   for (std::size_t row = 0; row < height; ++row) {
     ZSTD_inBuffer in{first + row * pitch, rowBytes, 0};
@@ -71,9 +73,7 @@ std::vector<std::uint8_t> ArtPixelPack::packRows(const std::uint32_t* first, std
       }
     }
   }
-  packed.resize(out.pos);
-  packed.shrink_to_fit();
-  return packed;
+  return std::vector<std::uint8_t>(packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(out.pos));
 }
 
 bool ArtPixelPack::unpack(const std::vector<std::uint8_t>& packed, std::size_t count,
@@ -89,7 +89,10 @@ bool ArtPixelPack::unpack(const std::vector<std::uint8_t>& packed, std::size_t c
 bool ArtPixelPack::available() { return false; }
 std::vector<std::uint8_t> ArtPixelPack::pack(const std::vector<std::uint32_t>&) const { return {}; }
 bool ArtPixelPack::unpack(const std::vector<std::uint8_t>&, std::size_t, std::vector<std::uint32_t>&) const { return false; }
-std::vector<std::uint8_t> ArtPixelPack::packRows(const std::uint32_t*, std::size_t, std::size_t, std::size_t) const { return {}; }
+std::vector<std::uint8_t> ArtPixelPack::packRows(const std::uint32_t*, std::size_t, std::size_t, std::size_t,
+                                                std::vector<std::uint8_t>&) const {
+  return {};
+}
 
 #endif
 

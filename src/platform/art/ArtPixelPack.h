@@ -19,9 +19,10 @@ class ArtPixelPack final : public display::PixelPack {
 
   std::vector<std::uint8_t> pack(const std::vector<std::uint32_t>& pixels) const override;
   // The same pack, made straight from `height` rows of `width` pixels that lie `pitch` pixels apart
-  // (a part of a larger bitmap), so no copy of the rows is made first.
+  // (a part of a larger bitmap), so no copy of the rows is made first. The pack is made in `scratch`,
+  // which may be kept for the next one, and returned at its own size.
   std::vector<std::uint8_t> packRows(const std::uint32_t* first, std::size_t pitch, std::size_t width,
-                                     std::size_t height) const;
+                                     std::size_t height, std::vector<std::uint8_t>& scratch) const;
   bool unpack(const std::vector<std::uint8_t>& packed, std::size_t count, std::vector<std::uint32_t>& pixels) const override;
 };
 

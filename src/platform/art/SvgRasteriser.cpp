@@ -110,19 +110,35 @@ Box opaqueBox(const unsigned char* data, int stride, int width, int height, int 
 }  // namespace
 
 display::TexturePtr SvgRasteriser::render(std::size_t frameNumber, const FrameSize& size, double documentWidth,
-                                          double documentHeight, const Raster& raster, std::string& error) const {
+                                          double documentHeight, const Raster& raster, std::string& error,
+                                          Scratch* scratch) const {
   const double scale = raster.scale > 0 ? raster.scale : 1;
   const int designWidth = size.pixelWidth();
   const int designHeight = size.pixelHeight();
   const int width = pixelSide(designWidth, scale);
   const int height = pixelSide(designHeight, scale);
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  cairo_surface_t* surface = nullptr;
+  const int scratchStride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+  if (scratch && scratchStride > 0) {
+    // Cleared to transparent, as a new image surface comes.
+    const std::size_t words = static_cast<std::size_t>(scratchStride / 4) * static_cast<std::size_t>(height);
+    // Kept while it is of the frame's order of size: several workers each holding the largest frame
+    // they ever drew would add up to more than the drawing saves.
+    if (scratch->bitmap.size() < words || scratch->bitmap.size() / SCRATCH_SLACK > words) {
+      scratch->bitmap = std::vector<std::uint32_t>(words);
+    } else {
+      std::fill_n(scratch->bitmap.begin(), words, 0u);
+    }
+    surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(scratch->bitmap.data()),
+                                                  CAIRO_FORMAT_ARGB32, width, height, scratchStride);
+  } else {
+    surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  }
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
     error = std::string("cannot make a bitmap for it: ") + cairo_status_to_string(cairo_surface_status(surface));
     cairo_surface_destroy(surface);
     return nullptr;
   }
-  // A new image surface is already cleared to transparent.
   cairo_t* cr = cairo_create(surface);
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_BEST);
   cairo_scale(cr, scale, scale);
@@ -159,8 +175,10 @@ display::TexturePtr SvgRasteriser::render(std::size_t frameNumber, const FrameSi
       std::uint32_t* line = first + static_cast<std::size_t>(row) * pitch;
       for (int column = 0; column < keptWidth; ++column) line[column] = unpremultiply(line[column]);
     }
+    std::vector<std::uint8_t> ownPackScratch;
     auto packed = ArtPixelPack::get().packRows(first, pitch, static_cast<std::size_t>(keptWidth),
-                                               static_cast<std::size_t>(keptHeight));
+                                               static_cast<std::size_t>(keptHeight),
+                                               scratch ? scratch->pack : ownPackScratch);
     cairo_surface_destroy(surface);
     if (packed.empty()) {
       error = ArtDocument::frameId(frameNumber) + " cannot be packed";

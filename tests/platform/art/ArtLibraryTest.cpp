@@ -170,6 +170,49 @@ TEST_F(ArtLibraryTest, WorkerThreadsDrawTheSamePixelsAsOneThread) {
   }
 }
 
+TEST_F(ArtLibraryTest, AWorkersKeptBitmapShowsNothingOfTheFrameBeforeIt) {
+  // Each frame drawn after an opaque one, into the same scratch: when it fits the kept bitmap that is
+  // cleared and reused, when much smaller or larger it is made again. Either way the frame must look
+  // as when drawn into a fresh bitmap, plain, trimmed or packed.
+  const std::vector<FixtureFrame> frames{
+      {60, 40, {}},                                                   // 1: opaque, fills the frame
+      {60, 40, "<circle cx='30' cy='20' r='6' fill='#2a2140'/>"},     // 2: same size, mostly transparent
+      {50, 30, "<rect x='40' y='0' width='10' height='4' fill='#ffb62e' opacity='0.5'/>"},  // 3: a bit smaller
+      {8, 6, "<rect x='1' y='1' width='2' height='2' fill='#ff0000'/>"},  // 4: far smaller
+      {90, 50, "<rect x='80' y='40' width='10' height='10' fill='#00ff00'/>"},  // 5: larger
+  };
+  write("MEDIA_Kept", fixtureSvg(frames));
+  std::string error;
+  auto document = art::ArtDocument::read(dir / "MEDIA_Kept.svg", error);
+  ASSERT_TRUE(document) << error;
+  auto rasteriser = art::SvgRasteriser::openText(document->excerpt(1, frames.size()), dir / "MEDIA_Kept.svg", error);
+  ASSERT_TRUE(rasteriser) << error;
+  struct Case {
+    const char* name;
+    art::SvgRasteriser::Raster raster;
+  } cases[] = {{"plain", {1.5, false, false}}, {"trimmed", {2, true, false}}, {"trimmed and packed", {2, true, true}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    art::SvgRasteriser::Scratch scratch;
+    for (std::size_t frame = 2; frame <= frames.size(); ++frame) {
+      SCOPED_TRACE(frame);
+      auto drawn = [&](std::size_t number, art::SvgRasteriser::Scratch* kept) {
+        auto texture = rasteriser->render(number, document->frame(number), document->documentWidth,
+                                          document->documentHeight, c.raster, error, kept);
+        EXPECT_TRUE(texture) << error;
+        return texture;
+      };
+      ASSERT_TRUE(drawn(1, &scratch));
+      auto reused = drawn(frame, &scratch);
+      auto fresh = drawn(frame, nullptr);
+      ASSERT_TRUE(reused && fresh);
+      EXPECT_EQ(reused->pixelWidth(), fresh->pixelWidth());
+      EXPECT_EQ(reused->pixelHeight(), fresh->pixelHeight());
+      EXPECT_EQ(reused->pixels(), fresh->pixels());
+    }
+  }
+}
+
 TEST_F(ArtLibraryTest, FramesDrawnApartLookAsInTheWholeFile) {
   // Shared definitions (a gradient, a shape that uses another definition), a frame reusing a shape that
   // lives in another frame, and a style sheet: each worker parses only its frames, which must not show.

@@ -46,7 +46,6 @@ SDL_Texture* SdlRenderer::upload(const display::Texture& texture) {
     return found->second.texture;
   }
   // Pixels let go after an earlier upload come back when the art is rasterised again.
-  std::vector<std::uint32_t> unpacked;
   const std::uint32_t* pixels = texture.readPixels(unpacked);
   if (!pixels) return nullptr;
   SDL_Texture* made = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
@@ -124,6 +123,7 @@ void SdlRenderer::draw(const display::RenderQueue& queue, std::uint32_t clearRgb
     SDL_SetTextureColorMod(texture, (command.tint >> 16) & 0xff, (command.tint >> 8) & 0xff, command.tint & 0xff);
     SDL_RenderCopyExF(renderer, texture, &source, &destination, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
   }
+  std::vector<std::uint32_t>().swap(unpacked);
   releaseIdleCopies();
 }
 

@@ -74,6 +74,9 @@ class SdlRenderer final : public Renderer, public display::TextureCache {
   std::uint64_t drawCount = 0;
   // The textures of the draw under way; kept between draws so a frame allocates nothing for it.
   std::unordered_set<std::uint64_t> drawnNow;
+  // Packed pixels are unpacked here on their way to the renderer: one buffer for all the uploads of a
+  // draw (a screen's first draw makes hundreds), let go when the draw is done.
+  std::vector<std::uint32_t> unpacked;
   SDL_Renderer* renderer;
   SDL_Surface* surface;
   std::unordered_map<std::uint64_t, GpuCopy> gpu;
