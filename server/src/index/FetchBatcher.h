@@ -29,8 +29,8 @@ class FetchBatcher {
     // Set by the call when it answered this fetch; left empty when the call failed.
     std::optional<Board> answer;
   };
-  // Answers every fetch of the batch from one view, or none of them. Must not throw; a throw
-  // counts as a failed call.
+  // Answers every fetch of the batch from one view, or none of them. A call that throws
+  // counts as failed: none of its fetches is answered.
   using Call = std::function<void(const std::vector<Fetch*>& batch)>;
 
   explicit FetchBatcher(Call answerTogether) : call(std::move(answerTogether)) {}
