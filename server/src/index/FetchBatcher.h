@@ -20,8 +20,10 @@ namespace ranking {
 class FetchBatcher {
  public:
   static constexpr std::size_t MOST_PER_CALL = 32;
-  // Two calls at once: one can travel while the answers of the other are handed out.
-  static constexpr unsigned CALLS_AT_ONCE = 2;
+  // One call at a time per instance: the fetches that arrive meanwhile all ride the next one. With
+  // two, the calls were smaller and Redis's per-call cost came back when several instances share it
+  // (three one-core instances gave 2.4 x one, against 3.1 x with one call at a time).
+  static constexpr unsigned CALLS_AT_ONCE = 1;
 
   struct Fetch {
     std::size_t topCount = 0;
